@@ -1,0 +1,36 @@
+#include "bulletin/play_recording.h"
+
+#include <ctime>
+
+#include "bulletin/drop_file.h"
+#include "doorlist/door_list_file.h"
+#include "files/run_error.h"
+
+namespace doortally {
+namespace {
+
+void StampToday(DoorRecord& record) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  record.LastPlayYear = static_cast<std::uint16_t>(local.tm_year + 1900);
+  record.LastPlayMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
+  record.LastPlayDay = static_cast<std::uint16_t>(local.tm_mday);
+  record.LastPlayWeekday = static_cast<std::uint16_t>(local.tm_wday);
+}
+
+}  // namespace
+
+void RecordPlay(int record_index, const std::string& drop_directory) {
+  DoorListFile list = OpenDoorList(LockMode::kExclusive);
+  // Records past 998 of a longer file belong to no door.
+  if (record_index >= kRecordCount) Raise(kReadPastEnd);
+  DoorRecord record = list.ReadDoorRecord(record_index);
+  record.LastPlayer = ReadDoorSysUser(drop_directory);
+  StampToday(record);
+  ++record.TimesPlayed;
+  list.WriteDoorRecord(record_index, record);
+  list.CloseDoorList();
+}
+
+}  // namespace doortally

@@ -1,0 +1,15 @@
+// Recording one play of a door: the caller's name from the drop file, today's
+// local date and one more on the counter, written back under the exclusive
+// lock so that plays on other nodes at the same moment are all counted.
+#pragma once
+
+#include <string>
+
+namespace doortally {
+
+// `record_index` is the door number minus 1; a door outside 1..999 is error
+// 100 before the drop file is looked at. The door's name is written back
+// exactly as read.
+void RecordPlay(int record_index, const std::string& drop_directory);
+
+}  // namespace doortally

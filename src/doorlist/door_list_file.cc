@@ -1,0 +1,95 @@
+#include "doorlist/door_list_file.h"
+
+#include <fcntl.h>
+
+#include <cstdint>
+
+#include "files/atomic_file.h"
+#include "files/run_error.h"
+
+namespace doortally {
+namespace {
+
+std::uint64_t OffsetOf(int k) { return static_cast<std::uint64_t>(k) * kRecordSize; }
+
+std::vector<std::uint8_t> Serialise(std::span<const DoorRecord> records) {
+  std::vector<std::uint8_t> bytes(records.size() * kRecordSize);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    records[i].ToBytes(std::span<std::uint8_t, kRecordSize>(bytes.data() + i * kRecordSize,
+                                                             kRecordSize));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int DoorListFile::DoorRecordCount() const {
+  return static_cast<int>(file_.Size() / kRecordSize);
+}
+
+DoorRecord DoorListFile::ReadDoorRecord(int k) const {
+  if (k < 0) Raise(kReadPastEnd);
+  RecordBytes bytes;
+  if (file_.ReadAt(OffsetOf(k), bytes.data(), bytes.size()) != bytes.size()) Raise(kReadPastEnd);
+  return DoorRecord::FromBytes(bytes);
+}
+
+void DoorListFile::WriteDoorRecord(int k, const DoorRecord& record) const {
+  const RecordBytes bytes = record.ToBytes();
+  file_.WriteAt(OffsetOf(k), bytes.data(), bytes.size());
+}
+
+std::vector<DoorRecord> DoorListFile::ReadDoorRecords(int first, int count) const {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
+  const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.data(), bytes.size());
+  std::vector<DoorRecord> records;
+  records.reserve(got / kRecordSize);
+  for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
+    records.push_back(
+        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.data() + at,
+                                                                         kRecordSize)));
+  }
+  return records;
+}
+
+void DoorListFile::WriteDoorRecords(int first, std::span<const DoorRecord> records) const {
+  const std::vector<std::uint8_t> bytes = Serialise(records);
+  file_.WriteAt(OffsetOf(first), bytes.data(), bytes.size());
+}
+
+void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const {
+  AtomicFile replacement(file_.path());
+  const std::vector<std::uint8_t> bytes = Serialise(records);
+  replacement.file().Write(bytes.data(), bytes.size());
+  replacement.Commit();
+}
+
+DoorListFile OpenDoorList(LockMode mode) {
+  for (;;) {
+    File file = OpenIgnoringCase(".", kDoorListName, O_RDWR);
+    file.Lock(mode);
+    // The editor may have moved a new list into place while we waited.
+    if (file.StillNamedBy(file.path())) return DoorListFile(std::move(file));
+  }
+}
+
+void EnsureDoorList() {
+  if (FindPlainFile(".", kDoorListName)) return;
+  AtomicFile created{std::string(kDoorListName)};
+  const std::vector<DoorRecord> blanks(kRecordCount, BlankDoorRecord());
+  const std::vector<std::uint8_t> bytes = Serialise(blanks);
+  created.file().Write(bytes.data(), bytes.size());
+  created.CommitIfAbsent();
+}
+
+void LoadDoorNames(DoorNameTable& table) {
+  DoorListFile list = OpenDoorList(LockMode::kShared);
+  const std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
+  if (records.size() < static_cast<std::size_t>(kRecordCount)) Raise(kReadPastEnd);
+  for (int door = 1; door <= kRecordCount; ++door) {
+    table[door] = records[static_cast<std::size_t>(door - 1)].DoorName;
+  }
+  list.CloseDoorList();
+}
+
+}  // namespace doortally

@@ -1,0 +1,67 @@
+// The door list file qtdrlist.dat of the current directory and the batches
+// run on it. Each batch opens the file, holds a whole-file lock for its whole
+// length (shared to read, exclusive to write) and closes it, so plays on many
+// nodes at once are all counted and no reader sees a half-moved list. Any
+// failure raises the run-time error of the file layer.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doorlist/door_record.h"
+#include "files/file.h"
+
+namespace doortally {
+
+inline constexpr std::string_view kDoorListName = "qtdrlist.dat";
+
+// One open batch. Record numbers are 0-based (door n is record n - 1).
+class DoorListFile {
+ public:
+  explicit DoorListFile(File file) : file_(std::move(file)) {}
+
+  // Whole 59-byte records in the file; a trailing fragment does not count.
+  int DoorRecordCount() const;
+  // Error 100 unless record k is wholly there (a negative k included).
+  DoorRecord ReadDoorRecord(int k) const;
+  void WriteDoorRecord(int k, const DoorRecord& record) const;
+  // Up to `count` records from `first` on, in one read: fewer when the file
+  // ends first. The caller raises 100 if it needs one that is missing.
+  std::vector<DoorRecord> ReadDoorRecords(int first, int count) const;
+  // Writes consecutive records from `first` on, in one write.
+  void WriteDoorRecords(int first, std::span<const DoorRecord> records) const;
+  // Replaces the whole file with `records`, atomically and keeping its
+  // permission bits; the lock is still held, so the batch should end next.
+  void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
+  void CloseDoorList() { file_.Close(); }
+
+ private:
+  File file_;
+};
+
+// Opens the existing door list file for reading and writing, by its exact
+// name or a case variant of it, and takes the lock. Error 2 when it is missing.
+DoorListFile OpenDoorList(LockMode mode);
+
+// The editor's names, entry n for door n (1..999).
+class DoorNameTable {
+ public:
+  DoorNameText& operator[](int door) { return entries_[static_cast<std::size_t>(door - 1)]; }
+  const DoorNameText& operator[](int door) const {
+    return entries_[static_cast<std::size_t>(door - 1)];
+  }
+
+ private:
+  std::array<DoorNameText, kRecordCount> entries_;
+};
+
+// Creates a door list of 999 blank records when there is none, atomically:
+// a failure leaves no partial file, and a file that appears meanwhile stays.
+void EnsureDoorList();
+// Names of records 0..998 into entries 1..999; error 100 on a short file.
+void LoadDoorNames(DoorNameTable& table);
+
+}  // namespace doortally

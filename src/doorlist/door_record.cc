@@ -1,0 +1,81 @@
+#include "doorlist/door_record.h"
+
+#include <algorithm>
+
+#include "text/text_fields.h"
+
+namespace doortally {
+namespace {
+
+constexpr std::size_t kNameAt = 0;
+constexpr std::size_t kTimesPlayedAt = 26;
+constexpr std::size_t kYearAt = 28;
+constexpr std::size_t kMonthAt = 30;
+constexpr std::size_t kDayAt = 32;
+constexpr std::size_t kWeekdayAt = 34;
+constexpr std::size_t kPlayerAt = 36;
+
+std::uint16_t GetWord(std::span<const std::uint8_t, kRecordSize> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+void PutWord(std::span<std::uint8_t, kRecordSize> bytes, std::size_t at, std::uint16_t value) {
+  bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+  bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+template <std::size_t N>
+ShortString<N> GetString(std::span<const std::uint8_t, kRecordSize> bytes, std::size_t at) {
+  std::array<char, N> chars;
+  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), N, chars.begin());
+  ShortString<N> text;
+  text.SetRaw(bytes[at], chars);
+  return text;
+}
+
+template <std::size_t N>
+void PutString(std::span<std::uint8_t, kRecordSize> bytes, std::size_t at,
+               const ShortString<N>& text) {
+  bytes[at] = text.raw_length();
+  std::copy_n(text.raw_chars().begin(), N, bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+}
+
+}  // namespace
+
+DoorRecord DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize> bytes) {
+  DoorRecord record;
+  record.DoorName = GetString<kDoorNameCapacity>(bytes, kNameAt);
+  record.TimesPlayed = GetWord(bytes, kTimesPlayedAt);
+  record.LastPlayYear = GetWord(bytes, kYearAt);
+  record.LastPlayMonth = GetWord(bytes, kMonthAt);
+  record.LastPlayDay = GetWord(bytes, kDayAt);
+  record.LastPlayWeekday = GetWord(bytes, kWeekdayAt);
+  record.LastPlayer = GetString<kPlayerCapacity>(bytes, kPlayerAt);
+  return record;
+}
+
+void DoorRecord::ToBytes(std::span<std::uint8_t, kRecordSize> bytes) const {
+  PutString(bytes, kNameAt, DoorName);
+  PutWord(bytes, kTimesPlayedAt, TimesPlayed);
+  PutWord(bytes, kYearAt, LastPlayYear);
+  PutWord(bytes, kMonthAt, LastPlayMonth);
+  PutWord(bytes, kDayAt, LastPlayDay);
+  PutWord(bytes, kWeekdayAt, LastPlayWeekday);
+  PutString(bytes, kPlayerAt, LastPlayer);
+}
+
+RecordBytes DoorRecord::ToBytes() const {
+  RecordBytes bytes{};
+  ToBytes(bytes);
+  return bytes;
+}
+
+DoorNameText BlankDoorName() { return DoorNameText(PadRight(kFreeSlotMark, 20).view()); }
+
+DoorRecord BlankDoorRecord() {
+  DoorRecord record;
+  record.DoorName = BlankDoorName();
+  return record;
+}
+
+}  // namespace doortally

@@ -1,0 +1,262 @@
+#include "files/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+#include "files/break_flag.h"
+#include "files/run_error.h"
+
+namespace doortally {
+
+volatile std::sig_atomic_t g_break_requested = 0;
+
+void ThrowIfBreakRequested() {
+  if (BreakRequested()) throw UserBreak{};
+}
+
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void NoteAlarm(int) {}
+
+// Arms a one-shot SIGALRM so that a blocking lock wait returns EINTR at the
+// deadline. The handler is installed without SA_RESTART for that reason.
+class LockDeadline {
+ public:
+  LockDeadline() {
+    struct sigaction action {};
+    action.sa_handler = NoteAlarm;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous_);
+    struct itimerval timer {};
+    timer.it_value.tv_sec = kLockTimeoutSeconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    clock_gettime(CLOCK_MONOTONIC, &start_);
+  }
+  ~LockDeadline() {
+    struct itimerval off {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+  LockDeadline(const LockDeadline&) = delete;
+  LockDeadline& operator=(const LockDeadline&) = delete;
+
+  bool Passed() const {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec - start_.tv_sec >= kLockTimeoutSeconds;
+  }
+
+ private:
+  struct sigaction previous_ {};
+  struct timespec start_ {};
+};
+
+#if defined(F_OFD_SETLKW)
+int TryLock(int fd, LockMode mode, bool wait) {
+  struct flock lock {};
+  lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
+  return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+}
+#else
+int TryLock(int fd, LockMode mode, bool wait) {
+  const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
+  return flock(fd, kind | (wait ? 0 : LOCK_NB));
+}
+#endif
+
+}  // namespace
+
+File File::Open(const std::string& path, int flags) {
+  std::optional<File> file = OpenIfExists(path, flags);
+  if (!file) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, path));
+  return std::move(*file);
+}
+
+std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return File(fd, path);
+  if (errno == ENOENT) return std::nullopt;
+  RaiseSystemError(IoOp::kOther, path);
+}
+
+File::~File() {
+  if (fd_ >= 0) close(fd_);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseSystemError(IoOp::kRead);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+std::size_t File::Read(void* buffer, std::size_t size) const {
+  auto* bytes = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = read(fd_, bytes + done, size - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) RaiseSystemError(IoOp::kRead);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) const {
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) RaiseSystemError(IoOp::kWrite);
+    if (put == 0) Raise(kDiskFull);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void File::Write(const void* data, std::size_t size) const {
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = write(fd_, bytes + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) RaiseSystemError(IoOp::kWrite);
+    if (put == 0) Raise(kDiskFull);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+void File::Rewind() const {
+  if (lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
+}
+
+std::uint64_t File::Size() const {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+void File::Sync() const {
+  int result;
+  do {
+    result = fdatasync(fd_);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) RaiseSystemError(IoOp::kWrite);
+}
+
+void File::Close() {
+  const int fd = std::exchange(fd_, -1);
+  // POSIX leaves the descriptor state after EINTR unspecified; Linux has
+  // closed it, so EINTR is not retried and not a failure.
+  if (close(fd) != 0 && errno != EINTR) RaiseSystemError(IoOp::kWrite);
+}
+
+void File::Lock(LockMode mode) const {
+  if (TryLock(fd_, mode, false) == 0) return;
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  LockDeadline deadline;
+  while (TryLock(fd_, mode, true) != 0) {
+    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
+    ThrowIfBreakRequested();
+    if (deadline.Passed()) Raise(kAccessDenied);
+  }
+}
+
+bool File::StillNamedBy(const std::string& path) const {
+  struct stat named;
+  struct stat opened;
+  if (fstat(fd_, &opened) != 0) RaiseSystemError(IoOp::kOther);
+  if (stat(path.c_str(), &named) != 0) return false;
+  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty() || dir == ".") return std::string(name);
+  std::string path(dir);
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
+  const std::string exact = JoinPath(dir, name);
+  if (IsPlainFile(exact)) return exact;
+  const std::string listed(dir.empty() ? "." : dir);
+  DIR* stream = opendir(listed.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> matches;
+  while (const dirent* entry = readdir(stream)) {
+    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+  }
+  closedir(stream);
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& match : matches) {
+    const std::string path = JoinPath(dir, match);
+    if (IsPlainFile(path)) return path;
+  }
+  return std::nullopt;
+}
+
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
+  const std::string exact = JoinPath(dir, name);
+  if (std::optional<File> file = File::OpenIfExists(exact, flags)) return std::move(*file);
+  const std::optional<std::string> match = FindPlainFile(dir, name);
+  if (!match) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
+  return File::Open(*match, flags);
+}
+
+void RequireDirectory(const std::string& dir) {
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) Raise(kPathNotFound);
+}
+
+}  // namespace doortally

@@ -1,0 +1,81 @@
+// The thin POSIX file layer that the door list store and the bulletin share.
+// Every call is tested here and a failure raises the run-time error of the
+// errno table (run_error.h), so callers read straight through. EINTR is
+// retried at the call.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace doortally {
+
+enum class LockMode { kShared, kExclusive };
+
+// A lock not had within this time (a stopped holder keeps it) is error 5.
+inline constexpr int kLockTimeoutSeconds = 10;
+
+class File {
+ public:
+  File() = default;
+  // Opens an existing file (flags as for open(2), O_CLOEXEC added).
+  static File Open(const std::string& path, int flags);
+  // The same, but nothing when the file does not exist.
+  static std::optional<File> OpenIfExists(const std::string& path, int flags);
+  ~File();  // closes quietly: the checked close is Close()
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+  // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
+  std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
+  // Reads up to `size` bytes from the file position; fewer only at the end.
+  std::size_t Read(void* buffer, std::size_t size) const;
+  // Writes all bytes at `offset`, or raises (a write that stops short is 101).
+  void WriteAt(std::uint64_t offset, const void* data, std::size_t size) const;
+  // Writes all bytes at the file position, or raises.
+  void Write(const void* data, std::size_t size) const;
+  void Rewind() const;
+  std::uint64_t Size() const;
+  void Sync() const;
+  // Closes once; a failed close is reported, never retried.
+  void Close();
+
+  // Holds a whole-file lock on this open file description until it is closed.
+  void Lock(LockMode mode) const;
+  // True when `path` still names the file this descriptor has open.
+  bool StillNamedBy(const std::string& path) const;
+
+ private:
+  File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  friend class AtomicFile;
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+// `dir` joined with `name`; "." gives the bare name.
+std::string JoinPath(std::string_view dir, std::string_view name);
+
+// The path of the plain file `name` in `dir`: the exact name when it is a plain
+// file, else the first name in byte order that matches without regard to
+// letter case. Nothing when there is none.
+std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
+
+// Opens `name` in `dir` by its exact name or, when that is absent, by the
+// case-insensitive match of FindPlainFile. Raises 2 when neither exists.
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+
+// Raises 3 unless `dir` names an existing directory.
+void RequireDirectory(const std::string& dir);
+
+}  // namespace doortally

@@ -1,0 +1,58 @@
+#include "files/line_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace doortally {
+namespace {
+constexpr char kCtrlZ = 0x1A;
+}
+
+LineReader::LineReader(File file) : file_(std::move(file)), block_(kBlockSize) {}
+
+bool LineReader::Fill() {
+  if (next_ < end_) return true;
+  if (ended_) return false;
+  const bool first_block = !whole_in_block_ && next_ == 0 && end_ == 0;
+  const std::size_t got = file_.Read(block_.data(), block_.size());
+  next_ = 0;
+  end_ = got;
+  if (const void* stop = std::memchr(block_.data(), kCtrlZ, got)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - block_.data());
+    ended_ = true;
+  }
+  if (got < block_.size()) ended_ = true;
+  whole_in_block_ = first_block && ended_;
+  return next_ < end_;
+}
+
+bool LineReader::AtEnd() { return !Fill(); }
+
+std::string LineReader::ReadLine() {
+  std::string line;
+  while (Fill()) {
+    const char* start = block_.data() + next_;
+    const char* limit = block_.data() + end_;
+    const char* stop = std::find_if(start, limit,
+                                    [](char c) { return c == '\r' || c == '\n'; });
+    line.append(start, stop);
+    next_ = static_cast<std::size_t>(stop - block_.data());
+    if (next_ == end_) continue;  // the line goes on in the next block
+    const char ending = block_[next_++];
+    if (ending == '\r' && Fill() && block_[next_] == '\n') ++next_;
+    return line;
+  }
+  return line;
+}
+
+void LineReader::Rewind() {
+  if (whole_in_block_) {
+    next_ = 0;
+    return;
+  }
+  file_.Rewind();
+  next_ = end_ = 0;
+  ended_ = false;
+}
+
+}  // namespace doortally

@@ -1,0 +1,42 @@
+// Reading a text file line by line as boards write them: a line ends at
+// CR LF, at a lone CR or at a lone LF, and Ctrl-Z (or the physical end) ends
+// the text, so nothing after it, such as a SAUCE record, is ever seen. Lines
+// come whole, however long. The file is read in large blocks; a text that fits
+// in one block is read once, and rewinding it costs no system call.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+
+namespace doortally {
+
+class LineReader {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  explicit LineReader(File file);
+
+  // True when no character is left before the end of the text.
+  bool AtEnd();
+  // The next line, without its line end; an empty line at the end.
+  std::string ReadLine();
+  // Back to the first line.
+  void Rewind();
+  void Close() { file_.Close(); }
+
+ private:
+  // Makes at least one unread byte available unless the text has ended.
+  bool Fill();
+
+  File file_;
+  std::vector<char> block_;
+  std::size_t next_ = 0;       // first unread byte of block_
+  std::size_t end_ = 0;        // end of the valid bytes of block_
+  bool ended_ = false;         // Ctrl-Z or the physical end has been reached
+  bool whole_in_block_ = false;  // the entire text sits in block_
+};
+
+}  // namespace doortally

@@ -1,0 +1,36 @@
+// Code page 437, the character set of DoorTally's files and screens, and its
+// Unicode counterparts, for showing cells on a UTF-8 terminal and for taking
+// UTF-8 text (typed keys, Linux boards' drop files) into CP437.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace doortally {
+
+// The glyph of each CP437 byte, the control range included (0x01 is U+263A).
+// Byte 0 shows as a blank.
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The CP437 byte for this character, if there is one; ASCII maps to itself.
+std::optional<std::uint8_t> UnicodeToCp437(char32_t code_point);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t code_point);
+// CP437 bytes to UTF-8, every byte by its glyph.
+std::string Cp437ToUtf8(std::string_view bytes);
+// Valid UTF-8 holding at least one non-ASCII character is converted to CP437,
+// characters without a CP437 form becoming '?'; anything else is taken as
+// CP437 bytes already and comes back unchanged.
+std::string Utf8ToCp437IfUnicode(std::string_view text);
+
+// Decodes one UTF-8 sequence at the start of `bytes`: the code point and the
+// bytes used, or nothing when the bytes are not valid UTF-8. `length` is 0
+// when more bytes are needed to decide.
+struct Utf8Decoded {
+  char32_t code_point = 0;
+  std::size_t length = 0;
+};
+std::optional<Utf8Decoded> DecodeUtf8(std::string_view bytes);
+
+}  // namespace doortally
