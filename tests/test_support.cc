@@ -1,0 +1,112 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace doortally::testing {
+
+ScopedTempDir::ScopedTempDir() {
+  previous_ = std::filesystem::current_path().string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "doortally-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::current_path(path_);
+}
+
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  // Tests make files read-only; give the owner back write access to remove them.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+std::string DoorListBytes(const std::vector<DoorRecord>& records) {
+  std::string bytes;
+  for (const DoorRecord& record : records) {
+    const RecordBytes raw = record.ToBytes();
+    bytes.append(raw.begin(), raw.end());
+  }
+  return bytes;
+}
+
+std::vector<DoorRecord> DoorListWithNames(const std::vector<std::string>& names) {
+  std::vector<DoorRecord> records(kRecordCount, BlankDoorRecord());
+  for (std::size_t i = 0; i < names.size(); ++i) records[i].DoorName = names[i];
+  return records;
+}
+
+std::vector<DoorRecord> ReadDoorList(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  std::vector<DoorRecord> records;
+  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    RecordBytes raw;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, raw.begin());
+    records.push_back(DoorRecord::FromBytes(raw));
+  }
+  return records;
+}
+
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(pipe_fds[1], STDERR_FILENO);
+    close(pipe_fds[0]);
+    std::vector<char*> argv;
+    std::string binary = DOORTALLY_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = arguments;
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  RunResult result;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::string TestDataPath(const std::string& relative) {
+  return std::string(DOORTALLY_TEST_DATA) + "/" + relative;
+}
+
+}  // namespace doortally::testing
