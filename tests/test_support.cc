@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,7 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
   return records;
 }
 
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -82,6 +83,9 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
     dup2(pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
+    if (who == RunAs::kUnprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
     std::vector<char*> argv;
     std::string binary = DOORTALLY_BINARY;
     argv.push_back(binary.data());
