@@ -74,6 +74,10 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
 }
 
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
+  return WaitForDoorTally(StartDoorTallyBinary(arguments, who));
+}
+
+RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -96,15 +100,19 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, RunAs wh
     _exit(127);
   }
   close(pipe_fds[1]);
+  return {child, pipe_fds[0]};
+}
+
+RunResult WaitForDoorTally(RunningDoorTally running) {
   RunResult result;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+  while ((got = read(running.output_fd, buffer, sizeof buffer)) > 0) {
     result.output.append(buffer, static_cast<std::size_t>(got));
   }
-  close(pipe_fds[0]);
+  close(running.output_fd);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(running.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -49,6 +49,15 @@ enum class RunAs { kSelf, kUnprivileged };
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
                              RunAs who = RunAs::kSelf);
 
+// A run of the binary that goes on while the test acts on it.
+struct RunningDoorTally {
+  int pid = -1;
+  int output_fd = -1;
+};
+RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
+                                      RunAs who = RunAs::kSelf);
+RunResult WaitForDoorTally(RunningDoorTally running);
+
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);
 
