@@ -67,7 +67,8 @@ DoorRecord RecordFrom(const std::string& bytes) {
 
 // The name that loading the file's record k gives.
 std::string LoadedName(const std::string& file, int k) {
-  return RecordFrom(file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize)).DoorName.str();
+  return RecordFrom(file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize))
+      .DoorName.str();
 }
 
 // The file's record k, byte for byte.
