@@ -13,22 +13,31 @@ namespace {
 
 constexpr int kNameFieldWidth = 25;
 
-// A door past the file's end: a list shortened while the editor ran. The
-// move is refused rather than leaving a gap of garbage records.
-void RequireRecord(const DoorListFile& list, int door) {
-  if (door < 1 || door > list.DoorRecordCount()) Raise(kReadPastEnd);
-}
-
-std::vector<DoorRecord> ReadWholeList(const DoorListFile& list) {
-  return list.ReadDoorRecords(0, list.DoorRecordCount());
-}
-
 // Records [first, last) of `from`, appended by copy-construction: that copies
 // each record whole, the bytes behind its names included, where assigning one
 // record over another would keep the old bytes there.
 void AppendRecords(std::vector<DoorRecord>& to, const std::vector<DoorRecord>& from,
                    std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) to.push_back(from[i]);
+}
+
+// One batch that moves records: the whole file is read, `shift` builds the
+// moved list from it and record door - 1, and the result is written beside
+// the list and moved over it, so a failure or a kill leaves the old list
+// whole, never a record present twice.
+template <typename Shift>
+void MoveRecords(int door, Shift shift) {
+  DoorListFile list = OpenDoorList(LockMode::kExclusive);
+  const int count = list.DoorRecordCount();
+  // A door past the end: the list was shortened while the editor ran. Refused
+  // rather than leaving a gap of made-up records.
+  if (door < 1 || door > count) Raise(kReadPastEnd);
+  const std::vector<DoorRecord> records = list.ReadDoorRecords(0, count);
+  std::vector<DoorRecord> moved;
+  moved.reserve(records.size());
+  shift(records, static_cast<std::size_t>(door - 1), moved);
+  list.ReplaceDoorRecords(moved);
+  list.CloseDoorList();
 }
 
 }  // namespace
@@ -54,39 +63,25 @@ std::uint8_t RenameDoor(int door, DoorNameTable& table) {
 }
 
 void InsertDoor(int door, DoorNameTable& table) {
-  DoorListFile list = OpenDoorList(LockMode::kExclusive);
-  RequireRecord(list, door);
-  const std::vector<DoorRecord> records = ReadWholeList(list);
-  const std::size_t at = static_cast<std::size_t>(door - 1);
   // Records door - 1 .. N - 2 move one place towards the end; the last drops out.
-  std::vector<DoorRecord> shifted;
-  shifted.reserve(records.size());
-  AppendRecords(shifted, records, 0, at);
-  shifted.push_back(BlankDoorRecord());
-  AppendRecords(shifted, records, at, records.size() - 1);
-  // Written beside the list and moved over it: a failure or a kill leaves the
-  // old list whole, never a record present twice.
-  list.ReplaceDoorRecords(shifted);
-  list.CloseDoorList();
-
+  MoveRecords(door, [](const std::vector<DoorRecord>& records, std::size_t at,
+                       std::vector<DoorRecord>& moved) {
+    AppendRecords(moved, records, 0, at);
+    moved.push_back(BlankDoorRecord());
+    AppendRecords(moved, records, at, records.size() - 1);
+  });
   for (int k = kRecordCount - 1; k >= door; --k) table[k + 1] = table[k];
   table[door] = BlankDoorName();
 }
 
 void DeleteDoor(int door, DoorNameTable& table) {
-  DoorListFile list = OpenDoorList(LockMode::kExclusive);
-  RequireRecord(list, door);
-  const std::vector<DoorRecord> records = ReadWholeList(list);
-  const std::size_t at = static_cast<std::size_t>(door - 1);
   // Records door .. N - 1 move one place towards the start; the last is blank.
-  std::vector<DoorRecord> shifted;
-  shifted.reserve(records.size());
-  AppendRecords(shifted, records, 0, at);
-  AppendRecords(shifted, records, at + 1, records.size());
-  shifted.push_back(BlankDoorRecord());
-  list.ReplaceDoorRecords(shifted);
-  list.CloseDoorList();
-
+  MoveRecords(door, [](const std::vector<DoorRecord>& records, std::size_t at,
+                       std::vector<DoorRecord>& moved) {
+    AppendRecords(moved, records, 0, at);
+    AppendRecords(moved, records, at + 1, records.size());
+    moved.push_back(BlankDoorRecord());
+  });
   for (int k = door; k < kRecordCount; ++k) table[k] = table[k + 1];
   table[kRecordCount] = BlankDoorName();
 }

@@ -88,6 +88,9 @@ void BusyWait(int iterations) {
   while (i < iterations) i = i + 1;
 }
 
+// The boxes go into the ScreenBuffer only; the terminal shows the screen when
+// a key is awaited, so the user sees the finished window. The pause between
+// steps is kept as a short busy wait of ExplodeDelay iterations.
 void Explode(const WindowRecord& w) {
   const int left = w.Col;
   const int right = w.Col + w.Width - 1;
