@@ -24,13 +24,14 @@ void PutWord(std::span<std::uint8_t, kRecordSize> bytes, std::size_t at, std::ui
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+// Into the field itself: assigning a ShortString copies only its text, which
+// would lose the bytes behind the length and a damaged length byte.
 template <std::size_t N>
-ShortString<N> GetString(std::span<const std::uint8_t, kRecordSize> bytes, std::size_t at) {
+void GetString(std::span<const std::uint8_t, kRecordSize> bytes, std::size_t at,
+               ShortString<N>& text) {
   std::array<char, N> chars;
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), N, chars.begin());
-  ShortString<N> text;
   text.SetRaw(bytes[at], chars);
-  return text;
 }
 
 template <std::size_t N>
@@ -44,13 +45,13 @@ void PutString(std::span<std::uint8_t, kRecordSize> bytes, std::size_t at,
 
 DoorRecord DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize> bytes) {
   DoorRecord record;
-  record.DoorName = GetString<kDoorNameCapacity>(bytes, kNameAt);
+  GetString(bytes, kNameAt, record.DoorName);
   record.TimesPlayed = GetWord(bytes, kTimesPlayedAt);
   record.LastPlayYear = GetWord(bytes, kYearAt);
   record.LastPlayMonth = GetWord(bytes, kMonthAt);
   record.LastPlayDay = GetWord(bytes, kDayAt);
   record.LastPlayWeekday = GetWord(bytes, kWeekdayAt);
-  record.LastPlayer = GetString<kPlayerCapacity>(bytes, kPlayerAt);
+  GetString(bytes, kPlayerAt, record.LastPlayer);
   return record;
 }
 

@@ -1,0 +1,13 @@
+// The /E mode: the full-screen door list editor. It creates a missing door
+// list, shows 42 names at a time, moves the selection with the arrow and page
+// keys, renames, inserts and deletes the selected door, and saves every name
+// when the user leaves with Esc.
+#pragma once
+
+namespace doortally {
+
+// Needs a terminal attached to the keyboard (AttachTerminal) and a fresh
+// console; leaves the screen cleared in the last attribute drawn.
+void DoorListEditor();
+
+}  // namespace doortally

@@ -1,0 +1,131 @@
+#include "editor/edit_field.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "text/text_fields.h"
+
+namespace doortally {
+namespace {
+
+constexpr std::uint8_t kScanLeft = 75;
+constexpr std::uint8_t kScanRight = 77;
+constexpr std::uint8_t kScanBackspace = 14;
+constexpr std::uint8_t kScanIns = 82;
+constexpr std::uint8_t kScanDel = 83;
+
+// The keys that end the field, by their exact pair, and the code each gives.
+struct EndingKey {
+  KeyStroke key;
+  std::uint8_t exit_code;
+};
+constexpr EndingKey kEndingKeys[] = {
+    {{1, 27}, 27},   // Esc
+    {{28, 13}, 13},  // Enter
+    {{72, 0}, 72},   // Up
+    {{80, 0}, 80},   // Down
+};
+
+struct Field {
+  int column;
+  int row;
+  int width;
+  std::string text;
+  int p = 1;  // cursor, 1-based; may stand one cell past the field
+  bool insert = false;
+
+  int length() const { return static_cast<int>(text.size()); }
+
+  void Redraw() const {
+    GotoXY(column, row);
+    WriteText(std::string(static_cast<std::size_t>(width), ' '));
+    GotoXY(column, row);
+    WriteText(text);
+    GotoXY(column + p - 1, row);
+  }
+
+  void DeleteAt(int at) {
+    if (at >= 1 && at <= length()) text.erase(static_cast<std::size_t>(at - 1), 1);
+  }
+
+  void Command(std::uint8_t scan) {
+    switch (scan) {
+      case kScanLeft:
+        if (p >= 2) --p;
+        break;
+      case kScanRight:
+        if (p + 1 <= width) ++p;
+        break;
+      case kScanBackspace:
+        if (p >= 2) {
+          --p;
+          DeleteAt(p);
+        }
+        break;
+      case kScanIns:
+        insert = !insert;
+        break;
+      case kScanDel:
+        if (p != length()) {
+          DeleteAt(p);
+        } else {
+          // On the last character: it goes and the cursor stays on the new last one.
+          DeleteAt(p);
+          if (p >= 2) --p;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Type(char ch) {
+    if (insert) {
+      if (length() + 1 > width) return;
+      const std::size_t at = std::min(static_cast<std::size_t>(p - 1), text.size());
+      text.insert(at, 1, ch);
+      ++p;
+    } else if (p <= length()) {
+      text[static_cast<std::size_t>(p - 1)] = ch;
+      ++p;
+    } else if (length() + 1 <= width) {
+      text.push_back(ch);
+      ++p;
+    }
+  }
+};
+
+}  // namespace
+
+Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text initialText,
+               std::uint8_t& exitCode) {
+  exitCode = 48;
+  Field field{column, row, width, initialText.str()};
+  SetTextBackground(7);
+  SetTextColor(0);
+  field.Redraw();
+  for (;;) {
+    const KeyStroke key = ReadKeystroke();
+    if (key.ch == 0 || key.ch == 8) field.Command(key.scan);
+    if (key.ch != 0 && key.ch != 8 && key.ch != 27 && key.ch != 13) {
+      field.Type(static_cast<char>(key.ch));
+    }
+    field.Redraw();
+    const EndingKey* ending = nullptr;
+    for (const EndingKey& candidate : kEndingKeys) {
+      if (candidate.key == key) ending = &candidate;
+    }
+    if (ending != nullptr) {
+      exitCode = ending->exit_code;
+      break;
+    }
+  }
+  const Text result = UpCaseText(field.text);
+  SetTextBackground(0);
+  SetTextColor(0);
+  return result;
+}
+
+}  // namespace doortally

@@ -1,0 +1,36 @@
+// Moving the editor's selection over the 999 doors: the selected door and the
+// 42 doors on screen (ViewTop .. ViewBottom), moved by one key byte.
+#pragma once
+
+#include <cstdint>
+
+namespace doortally {
+
+inline constexpr int kViewSize = 42;  // doors on screen
+inline constexpr int kGridRows = 14;  // doors per screen column
+
+// Invariant: ViewBottom = ViewTop + 41, 1 <= ViewTop <= 958 and
+// ViewTop <= SelectedDoor <= ViewBottom.
+struct EditorView {
+  int SelectedDoor = 1;
+  int ViewTop = 1;
+  int ViewBottom = kViewSize;
+  friend bool operator==(const EditorView&, const EditorView&) = default;
+};
+
+// Key bytes as ReadKey hands them over, scan codes and characters alike.
+inline constexpr std::uint8_t kKeyEnter = 13;
+inline constexpr std::uint8_t kKeyEsc = 27;
+inline constexpr std::uint8_t kKeyUp = 72;
+inline constexpr std::uint8_t kKeyPgUp = 73;
+inline constexpr std::uint8_t kKeyLeft = 75;
+inline constexpr std::uint8_t kKeyRight = 77;
+inline constexpr std::uint8_t kKeyDown = 80;
+inline constexpr std::uint8_t kKeyPgDn = 81;
+inline constexpr std::uint8_t kKeyIns = 82;
+inline constexpr std::uint8_t kKeyDel = 83;
+
+// The view after this key; a byte that moves nothing gives the view unchanged.
+EditorView MoveSelection(EditorView view, std::uint8_t key);
+
+}  // namespace doortally

@@ -1,0 +1,315 @@
+#include "editor/list_operations.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fake_terminal.h"
+#include "files/run_error.h"
+#include "screen_dump.h"
+#include "test_support.h"
+#include "text/text_fields.h"
+#include "windows/window_stack.h"
+
+namespace doortally {
+namespace {
+
+using namespace doortally::testing;
+
+// A played door with bytes behind both names, so a move that copies less than
+// the whole record shows.
+DoorRecord PlayedDoor(int k) {
+  DoorRecord r;
+  std::array<char, 25> name;
+  name.fill(static_cast<char>('a' + k % 26));  // the tail behind the name
+  char text[32];
+  std::snprintf(text, sizeof text, "DOOR %03d", k + 1);
+  std::copy_n(text, 8, name.begin());
+  r.DoorName.SetRaw(8, name);
+  r.DoorName = PadRight(r.DoorName.view(), 20).view();  // 21 long, the tail stays
+  r.TimesPlayed = static_cast<std::uint16_t>(1000 + k);
+  r.LastPlayYear = 2026;
+  r.LastPlayMonth = static_cast<std::uint16_t>(1 + k % 12);
+  r.LastPlayDay = static_cast<std::uint16_t>(1 + k % 28);
+  r.LastPlayWeekday = static_cast<std::uint16_t>(k % 7);
+  std::array<char, 22> player;
+  player.fill(static_cast<char>('A' + k % 26));
+  r.LastPlayer.SetRaw(5, player);
+  return r;
+}
+
+std::vector<DoorRecord> PlayedList(int count) {
+  std::vector<DoorRecord> records;
+  for (int k = 0; k < count; ++k) records.push_back(PlayedDoor(k));
+  return records;
+}
+
+std::string Bytes(const DoorRecord& record) {
+  const RecordBytes raw = record.ToBytes();
+  return std::string(raw.begin(), raw.end());
+}
+
+std::string Repeat(std::string_view text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+DoorRecord RecordFrom(const std::string& bytes) {
+  RecordBytes raw;
+  std::copy_n(bytes.begin(), kRecordSize, raw.begin());
+  return DoorRecord::FromBytes(raw);
+}
+
+// The name that loading the file's record k gives.
+std::string LoadedName(const std::string& file, int k) {
+  return RecordFrom(file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize))
+      .DoorName.str();
+}
+
+// The file's record k, byte for byte.
+std::string FileRecord(const std::string& file, int k) {
+  return file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize);
+}
+
+// The file holds exactly these records; a mismatch names the first record.
+void ExpectListIs(const std::vector<DoorRecord>& expected) {
+  const std::string file = ReadFileBytes("qtdrlist.dat");
+  ASSERT_EQ(file.size(), expected.size() * kRecordSize);
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    ASSERT_EQ(FileRecord(file, static_cast<int>(k)), Bytes(expected[k])) << "record " << k;
+  }
+}
+
+class ListOperationsTest : public ::testing::Test {
+ protected:
+  void Start(int count) {
+    original_ = PlayedList(count);
+    WriteFileBytes("qtdrlist.dat", DoorListBytes(original_));
+    LoadDoorNames(table_);
+  }
+  std::string Name(int door) const { return table_[door].str(); }
+
+  ScopedTempDir dir_;
+  std::vector<DoorRecord> original_;
+  DoorNameTable table_;
+};
+
+TEST_F(ListOperationsTest, InsertMovesRecordsWithTheirStatistics) {
+  for (int door : {1, 500, 999}) {
+    Start(999);
+    InsertDoor(door, table_);
+    const std::string file = ReadFileBytes("qtdrlist.dat");
+    ASSERT_EQ(file.size(), 999 * kRecordSize);
+    for (int k = 0; k < 999; ++k) {
+      const std::string expected = k < door - 1    ? Bytes(original_[k])
+                                   : k == door - 1 ? Bytes(BlankDoorRecord())
+                                                   : Bytes(original_[k - 1]);
+      ASSERT_EQ(FileRecord(file, k), expected) << "insert at " << door << ", record " << k;
+      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "insert at " << door << ", entry " << k + 1;
+    }
+  }
+}
+
+TEST_F(ListOperationsTest, DeleteMovesRecordsWithTheirStatistics) {
+  for (int door : {1, 500, 999}) {
+    Start(999);
+    DeleteDoor(door, table_);
+    const std::string file = ReadFileBytes("qtdrlist.dat");
+    ASSERT_EQ(file.size(), 999 * kRecordSize);
+    for (int k = 0; k < 999; ++k) {
+      const std::string expected = k == 998       ? Bytes(BlankDoorRecord())
+                                   : k < door - 1 ? Bytes(original_[k])
+                                                  : Bytes(original_[k + 1]);
+      ASSERT_EQ(FileRecord(file, k), expected) << "delete at " << door << ", record " << k;
+      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "delete at " << door << ", entry " << k + 1;
+    }
+  }
+}
+
+TEST_F(ListOperationsTest, InsertThenDeleteGivesBackTheListWithTheLastDoorFree) {
+  Start(999);
+  InsertDoor(300, table_);
+  DeleteDoor(300, table_);
+  std::vector<DoorRecord> expected = original_;
+  expected.pop_back();  // not assigned over: that would keep the old bytes behind the names
+  expected.push_back(BlankDoorRecord());
+  ExpectListIs(expected);
+  EXPECT_EQ(Name(999), BlankDoorName().str());
+  EXPECT_EQ(Name(300), original_[299].DoorName.str());
+}
+
+TEST_F(ListOperationsTest, ALongerFileShiftsToItsLastRecord) {
+  Start(1001);
+  InsertDoor(1, table_);
+  std::string file = ReadFileBytes("qtdrlist.dat");
+  ASSERT_EQ(file.size(), 1001 * kRecordSize);
+  EXPECT_EQ(FileRecord(file, 0), Bytes(BlankDoorRecord()));
+  EXPECT_EQ(FileRecord(file, 1000), Bytes(original_[999]));  // beyond the table, still moved
+  EXPECT_EQ(Name(999), original_[997].DoorName.str());
+
+  DeleteDoor(1, table_);
+  file = ReadFileBytes("qtdrlist.dat");
+  ASSERT_EQ(file.size(), 1001 * kRecordSize);
+  EXPECT_EQ(FileRecord(file, 0), Bytes(original_[0]));
+  EXPECT_EQ(FileRecord(file, 999), Bytes(original_[999]));
+  EXPECT_EQ(FileRecord(file, 1000), Bytes(BlankDoorRecord()));  // the file's last record
+  EXPECT_EQ(Name(999), BlankDoorName().str());
+}
+
+TEST_F(ListOperationsTest, MovesKeepPermissionsAndLeaveNoTemporaryFile) {
+  Start(999);
+  ASSERT_EQ(chmod("qtdrlist.dat", 0640), 0);
+  InsertDoor(7, table_);
+  DeleteDoor(7, table_);
+  struct stat info;
+  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {
+  Start(999);
+  // A 25-character name with statistics; the new name is shorter.
+  DoorRecord long_name = original_[998];
+  long_name.DoorName = "THE LONGEST DOOR NAME XYZ";
+  original_[998] = long_name;
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(original_));
+  LoadDoorNames(table_);
+
+  ResetConsole();
+  InitWindows();
+  const ScreenBuffer before = Screen();
+  std::vector<KeyStroke> keys = TypedText("galaxy");
+  keys.insert(keys.end(), 19, kDel);
+  keys.push_back(kEnter);
+  ScopedFakeTerminal terminal(keys);
+  EXPECT_EQ(RenameDoor(999, table_), 13);
+
+  const std::string name = "GALAXY" + std::string(15, ' ');
+  EXPECT_EQ(Name(999), name);
+  std::string expected = Bytes(long_name);
+  expected[0] = 21;
+  expected.replace(1, 21, name);  // bytes 22..25 keep the old name's " XYZ"
+  EXPECT_EQ(FileRecord(ReadFileBytes("qtdrlist.dat"), 998), expected);
+  original_.pop_back();
+  original_.push_back(RecordFrom(expected));
+  ExpectListIs(original_);
+
+  // The pop-up as the user saw it at the first key, then the screen put back.
+  const Frame& first = terminal.terminal().frames().front();
+  EXPECT_EQ(RowText(first.screen, 5, 5, 70),
+            "╔" + Repeat("═", 27) + "ENTER DOOR NAME" + Repeat("═", 26) + "╗");
+  EXPECT_EQ(RowText(first.screen, 6, 5, 70),
+            "║THE LONGEST DOOR NAME XYZ" + std::string(43, ' ') + "║");
+  EXPECT_EQ(RowText(first.screen, 7, 5, 70),
+            "╚" + Repeat("═", 23) + "[e.g. GALAXY OF CRAGS]" + Repeat("═", 23) + "╝");
+  EXPECT_EQ(RowAttrs(first.screen, 6, 5, 27), "1F" + Repeat("70", 25) + "1F");
+  EXPECT_EQ((std::pair{first.cursor_column, first.cursor_row}), (std::pair{6, 6}));
+  EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(CurrentAttr(), 0x07);
+}
+
+TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
+  struct Case {
+    std::vector<KeyStroke> keys;
+    std::string name;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{Typed('x'), kEsc}, "XOOR 001" + std::string(13, ' '), 27},
+      {{Typed('x'), kUp}, "XOOR 001" + std::string(13, ' '), 72},
+      {{kDown}, "DOOR 001" + std::string(13, ' '), 80},
+      {{kDel, kDel, kDel, kDel, kDel, kDel, kDel, kDel, kEnter}, std::string(21, ' '), 13},
+  };
+  for (const Case& c : cases) {
+    Start(999);
+    ResetConsole();
+    InitWindows();
+    ScopedFakeTerminal terminal(c.keys);
+    EXPECT_EQ(RenameDoor(1, table_), c.exit_code);
+    EXPECT_EQ(Name(1), c.name);
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), c.name);
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1000);
+  }
+}
+
+TEST_F(ListOperationsTest, SaveWritesNamesAndKeepsStatisticsStoredMeanwhile) {
+  Start(999);
+  table_[5] = "NEW NAME             ";
+  // Another node records a play of door 5 while the editor runs.
+  std::vector<DoorRecord> changed = original_;
+  changed[4].TimesPlayed = 4242;
+  changed[4].LastPlayer = "SOMEONE ELSE";
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(changed));
+
+  ResetConsole();
+  SetCurrentAttr(0x70);
+  SaveDoorNames(std::make_unique<DoorNameTable>(table_));
+  const std::vector<DoorRecord> saved = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(saved[4].DoorName.str(), "NEW NAME             ");
+  EXPECT_EQ(saved[4].TimesPlayed, 4242);
+  EXPECT_EQ(saved[4].LastPlayer.str(), "SOMEONE ELSE");
+  changed[4].DoorName = "NEW NAME             ";
+  ExpectListIs(changed);
+  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
+    ASSERT_EQ(Screen()[at], ' ');
+    ASSERT_EQ(Screen()[at + 1], 0x70);
+  }
+}
+
+TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {
+  auto expect_error = [](int code, auto operation) {
+    try {
+      operation();
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, code);
+    }
+  };
+  Start(999);
+  ASSERT_EQ(unlink("qtdrlist.dat"), 0);
+  expect_error(kFileNotFound, [&] { InsertDoor(1, table_); });
+  expect_error(kFileNotFound, [&] { DeleteDoor(1, table_); });
+  expect_error(kFileNotFound, [&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); });
+  ResetConsole();
+  InitWindows();
+  ScopedFakeTerminal terminal({kEnter});
+  expect_error(kFileNotFound, [&] { RenameDoor(1, table_); });
+  EXPECT_FALSE(FileExists("qtdrlist.dat"));
+  EXPECT_EQ(Name(1), "DOOR 001" + std::string(13, ' '));
+}
+
+TEST_F(ListOperationsTest, ListShortenedMeanwhileIsErrorHundredAndStaysAsItWas) {
+  Start(999);
+  const std::string short_list = DoorListBytes(PlayedList(10));
+  WriteFileBytes("qtdrlist.dat", short_list);
+  for (auto operation : {&InsertDoor, &DeleteDoor}) {
+    try {
+      operation(11, table_);
+      ADD_FAILURE() << "no error";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.code, kReadPastEnd);
+    }
+    EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), short_list);
+  }
+  // The save writes the names the file still holds, then reports the rest.
+  table_[1] = "FIRST                ";
+  try {
+    SaveDoorNames(std::make_unique<DoorNameTable>(table_));
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code, kReadPastEnd);
+  }
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), "FIRST                ");
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat").size(), 10u);
+}
+
+}  // namespace
+}  // namespace doortally
