@@ -254,9 +254,9 @@ std::optional<long> TotalCalls(const std::string& summary) {
   std::istringstream fields(summary.substr(line + 1, total - line - 1));
   std::vector<std::string> words;
   for (std::string word; fields >> word;) words.push_back(word);
-  // percent, seconds, [usecs/call,] calls, [errors]
-  if (words.size() < 3) return std::nullopt;
-  return std::stol(words.size() >= 5 ? words[3] : words[2]);
+  // percent, seconds, usecs/call, calls, [errors]
+  if (words.size() < 4) return std::nullopt;
+  return std::stol(words[3]);
 }
 
 TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallBudget) {
