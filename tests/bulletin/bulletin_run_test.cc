@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_builder.h"
 #include "bulletin/row_line.h"
 #include "test_support.h"
 
@@ -181,6 +182,38 @@ TEST_F(BulletinRunTest, DiskFullIsError101AndTheOldBulletinStays) {
   EXPECT_EQ(ReadFileBytes("bulletin.ans"), "old");
   EXPECT_EQ(Listing("."),
             (std::vector<std::string>{"bulletin.ans", "node", "qtbull.ans", "qtdrlist.dat"}));
+}
+
+// Nodes playing at the same moment: every play is counted, and the bulletin
+// they all rewrite is always one whole bulletin, never a mix or a stub.
+TEST_F(BulletinRunTest, SimultaneousPlaysAreAllCountedAndTheBulletinIsWhole) {
+  MakeBoard(kRecordCount);
+  constexpr int kNodes = 8;
+  std::vector<pid_t> children;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, STDOUT_FILENO);
+      execl(DOORTALLY_BINARY, DOORTALLY_BINARY, "node", "1", "bulletin.ans", nullptr);
+      _exit(127);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, kNodes);
+  const std::string bulletin = ReadFileBytes("bulletin.ans");
+  EXPECT_EQ(bulletin.substr(bulletin.size() - kBanner.size() - 5), "   " + kBanner + "\r\n");
+  // Every field has a fixed width, so any whole bulletin of this board is as
+  // long as one built now.
+  BuildBulletin("now.ans", kBanner);
+  EXPECT_EQ(bulletin.size(), ReadFileBytes("now.ans").size());
+  EXPECT_EQ(Listing("."), (std::vector<std::string>{"bulletin.ans", "node", "now.ans", "qtbull.ans",
+                                                    "qtdrlist.dat"}));
 }
 
 // Access rules hold only for an unprivileged user: as root, the child becomes
