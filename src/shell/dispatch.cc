@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
 #include "console/console.h"
 #include "doorlist/statistics_reset.h"
@@ -21,6 +22,7 @@ std::string_view exit_banner = kStartupBanner;
 void RunPlayMode(const std::vector<std::string>& words) {
   const int door = ParseDoorNumber(words[1]);
   RecordPlay(door - 1, words[0]);
+  BuildBulletin(words[2], kStartupBanner);
 }
 
 void RunMode(const std::vector<std::string>& words) {
