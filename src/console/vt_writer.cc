@@ -157,12 +157,13 @@ std::string VtWriter::Frame(const ScreenBuffer& screen, int cursor_column, int c
 
 std::string SmallTerminalNotice(int columns, int rows) {
   const std::string lines[] = {
-      "DoorTally needs a terminal of 80 x 25.",
-      "Please enlarge this one (" + std::to_string(columns) + " x " + std::to_string(rows) + ").",
+      "DoorTally needs 80 x 25.",
+      "This terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
+      "Please enlarge it.",
   };
   std::string out(kDefaultsAndClear);
   out += "\x1b[?25l";
-  for (int i = 0; i < 2 && i < rows; ++i) {
+  for (int i = 0; i < 3 && i < rows; ++i) {
     if (i > 0) out += "\r\n";
     out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
   }
