@@ -25,18 +25,44 @@ constexpr KeyStroke kHome{71, 0}, kEnd{79, 0}, kPgUp{73, 0}, kPgDn{81, 0};
 constexpr KeyStroke kIns{82, 0}, kDel{83, 0};
 
 const KeyCase kSequences[] = {
-    {"\x1b[A", kUp},          {"\x1bOA", kUp},          {"\x1b[B", kDown},
-    {"\x1bOB", kDown},        {"\x1b[C", kRight},       {"\x1bOC", kRight},
-    {"\x1b[D", kLeft},        {"\x1bOD", kLeft},        {"\x1b[H", kHome},
-    {"\x1bOH", kHome},        {"\x1b[1~", kHome},       {"\x1b[7~", kHome},
-    {"\x1b[F", kEnd},         {"\x1bOF", kEnd},         {"\x1b[4~", kEnd},
-    {"\x1b[8~", kEnd},        {"\x1b[2~", kIns},        {"\x1b[3~", kDel},
-    {"\x1b[5~", kPgUp},       {"\x1b[6~", kPgDn},       {"\x1bOP", {59, 0}},
-    {"\x1bOS", {62, 0}},      {"\x1b[11~", {59, 0}},    {"\x1b[15~", {63, 0}},
-    {"\x1b[17~", {64, 0}},    {"\x1b[21~", {68, 0}},    {"\x1b[[A", {59, 0}},
-    {"\x1b[1;5A", kUp},       {"\x1b[1;2B", kDown},     {"\x1b[5;3~", kPgUp},
-    {"\x1b[3;5~", kDel},      {"\x1b[1;2P", {59, 0}},   {"\x1bO5C", kRight},
-    {"\x1b" "a", {30, 0}},       {"\x1bZ", {44, 0}},       {"\x1bq", {16, 0}},
+    {"\x1b[A", kUp},
+    {"\x1bOA", kUp},
+    {"\x1b[B", kDown},
+    {"\x1bOB", kDown},
+    {"\x1b[C", kRight},
+    {"\x1bOC", kRight},
+    {"\x1b[D", kLeft},
+    {"\x1bOD", kLeft},
+    {"\x1b[H", kHome},
+    {"\x1bOH", kHome},
+    {"\x1b[1~", kHome},
+    {"\x1b[7~", kHome},
+    {"\x1b[F", kEnd},
+    {"\x1bOF", kEnd},
+    {"\x1b[4~", kEnd},
+    {"\x1b[8~", kEnd},
+    {"\x1b[2~", kIns},
+    {"\x1b[3~", kDel},
+    {"\x1b[5~", kPgUp},
+    {"\x1b[6~", kPgDn},
+    {"\x1bOP", {59, 0}},
+    {"\x1bOS", {62, 0}},
+    {"\x1b[11~", {59, 0}},
+    {"\x1b[15~", {63, 0}},
+    {"\x1b[17~", {64, 0}},
+    {"\x1b[21~", {68, 0}},
+    {"\x1b[[A", {59, 0}},
+    {"\x1b[1;5A", kUp},
+    {"\x1b[1;2B", kDown},
+    {"\x1b[5;3~", kPgUp},
+    {"\x1b[3;5~", kDel},
+    {"\x1b[1;2P", {59, 0}},
+    {"\x1bO5C", kRight},
+    {"\x1b"
+     "a",
+     {30, 0}},
+    {"\x1bZ", {44, 0}},
+    {"\x1bq", {16, 0}},
     {"\x1b[Z", {15, 0}},
 };
 
@@ -57,12 +83,12 @@ TEST(KeyDecoderTest, EscapeSequencesGiveTheirPcPairs) {
 
 TEST(KeyDecoderTest, SingleBytesGiveTheirPcPairs) {
   const KeyCase cases[] = {
-      {"\r", {28, 13}}, {"\n", {28, 13}},   {"\x7f", {14, 8}},  {"\x08", {14, 8}},
-      {"\t", {15, 9}},  {"\x01", {30, 1}},  {"\x03", kCtrlC},   {"\x1a", {44, 26}},
-      {"a", {30, 'a'}}, {"A", {30, 'A'}},   {"z", {44, 'z'}},   {"1", {2, '1'}},
-      {"!", {2, '!'}},  {"0", {11, '0'}},   {"=", {13, '='}},   {"~", {41, '~'}},
-      {" ", {57, ' '}}, {"\\", {43, '\\'}}, {"/", {53, '/'}},   {"'", {40, '\''}},
-      {"p", {25, 'p'}}, {"M", {50, 'M'}},   {"}", {27, '}'}},   {"\x1c", {43, 28}},
+      {"\r", {28, 13}}, {"\n", {28, 13}},   {"\x7f", {14, 8}}, {"\x08", {14, 8}},
+      {"\t", {15, 9}},  {"\x01", {30, 1}},  {"\x03", kCtrlC},  {"\x1a", {44, 26}},
+      {"a", {30, 'a'}}, {"A", {30, 'A'}},   {"z", {44, 'z'}},  {"1", {2, '1'}},
+      {"!", {2, '!'}},  {"0", {11, '0'}},   {"=", {13, '='}},  {"~", {41, '~'}},
+      {" ", {57, ' '}}, {"\\", {43, '\\'}}, {"/", {53, '/'}},  {"'", {40, '\''}},
+      {"p", {25, 'p'}}, {"M", {50, 'M'}},   {"}", {27, '}'}},  {"\x1c", {43, 28}},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(DecodeKey(c.bytes), (DecodeResult{DecodeStatus::kKey, c.key, 1}))
@@ -74,11 +100,12 @@ TEST(KeyDecoderTest, SingleBytesGiveTheirPcPairs) {
 }
 
 TEST(KeyDecoderTest, TypedUnicodeBecomesItsCp437Code) {
-  EXPECT_EQ(DecodeKey("\xc3\xa9"), (DecodeResult{DecodeStatus::kKey, {0, 0x82}, 2}));  // é
-  EXPECT_EQ(DecodeKey("\xc3\xbc"), (DecodeResult{DecodeStatus::kKey, {0, 0x81}, 2}));  // ü
-  EXPECT_EQ(DecodeKey("\xc3\xb1z"), (DecodeResult{DecodeStatus::kKey, {0, 0xA4}, 2}));  // ñ
+  EXPECT_EQ(DecodeKey("\xc3\xa9"), (DecodeResult{DecodeStatus::kKey, {0, 0x82}, 2}));      // é
+  EXPECT_EQ(DecodeKey("\xc3\xbc"), (DecodeResult{DecodeStatus::kKey, {0, 0x81}, 2}));      // ü
+  EXPECT_EQ(DecodeKey("\xc3\xb1z"), (DecodeResult{DecodeStatus::kKey, {0, 0xA4}, 2}));     // ñ
   EXPECT_EQ(DecodeKey("\xe2\x96\x91"), (DecodeResult{DecodeStatus::kKey, {0, 0xB0}, 3}));  // ░
-  EXPECT_EQ(DecodeKey("\xe2\x82\xac"), (DecodeResult{DecodeStatus::kInvalid, {}, 3}));  // € lacks one
+  EXPECT_EQ(DecodeKey("\xe2\x82\xac"),
+            (DecodeResult{DecodeStatus::kInvalid, {}, 3}));  // € lacks one
   EXPECT_EQ(DecodeKey("\xf0\x9f\x98\x80"), (DecodeResult{DecodeStatus::kInvalid, {}, 4}));
   EXPECT_EQ(DecodeKey("\xc3").status, DecodeStatus::kNeedMore);
   EXPECT_EQ(DecodeKey("\xc3", false), (DecodeResult{DecodeStatus::kInvalid, {}, 1}));
@@ -105,12 +132,11 @@ TEST(KeyDecoderTest, SequencesWithoutAKeyAreSkippedWhole) {
       {"\x1b[?1;2c", 7},       // a device attributes reply
       {"\x1b[1$A", 5},         // an intermediate byte
       {"\x1bOX", 3},
-      {"\x1b[1\r", 3},         // cut by a control byte, which stays a key of its own
+      {"\x1b[1\r", 3},                 // cut by a control byte, which stays a key of its own
       {std::string_view("\0", 1), 1},  // NUL (Ctrl-Space)
   };
   for (const auto& [bytes, length] : cases) {
-    EXPECT_EQ(DecodeKey(bytes),
-              (DecodeResult{DecodeStatus::kInvalid, {}, length}))
+    EXPECT_EQ(DecodeKey(bytes), (DecodeResult{DecodeStatus::kInvalid, {}, length}))
         << testing::PrintToString(bytes);
   }
   // Endless parameters are garbage, not a key still arriving.
@@ -121,7 +147,9 @@ TEST(KeyDecoderTest, SequencesWithoutAKeyAreSkippedWhole) {
 // after a wait it must settle.
 TEST(KeyDecoderTest, AlwaysMakesProgressOnRandomBytes) {
   std::mt19937 random(25);
-  const std::string alphabet = "\x1b[O;~1234569ABCDHFPQSZ<?$\r\x7f\x03" "az\xc3\xa9\xe2\x82\xac\xff";
+  const std::string alphabet =
+      "\x1b[O;~1234569ABCDHFPQSZ<?$\r\x7f\x03"
+      "az\xc3\xa9\xe2\x82\xac\xff";
   for (int round = 0; round < 20000; ++round) {
     std::string bytes;
     const int size = std::uniform_int_distribution<int>(1, 8)(random);

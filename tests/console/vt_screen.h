@@ -108,10 +108,14 @@ class VtScreen {
     if (is_private && (final_byte == 'h' || final_byte == 'l')) {
       const bool set = final_byte == 'h';
       for (int mode : p) {
-        if (mode == 25) cursor_visible_ = set;
-        else if (mode == 7) autowrap_ = set;
-        else if (mode == 1049) alternate_ = set;
-        else Error("mode " + std::to_string(mode));
+        if (mode == 25)
+          cursor_visible_ = set;
+        else if (mode == 7)
+          autowrap_ = set;
+        else if (mode == 1049)
+          alternate_ = set;
+        else
+          Error("mode " + std::to_string(mode));
       }
       return;
     }
@@ -177,8 +181,10 @@ class VtScreen {
       return 1;
     }
     if (first == '\n') {
-      if (row_ == kScreenRows) Error("line feed at the bottom scrolls");
-      else ++row_;
+      if (row_ == kScreenRows)
+        Error("line feed at the bottom scrolls");
+      else
+        ++row_;
       return 1;
     }
     if (first < 0x20 || first == 0x7F) {

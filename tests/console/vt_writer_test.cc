@@ -148,7 +148,9 @@ TEST_F(VtWriterTest, InvalidateRepaintsOverWhateverTheTerminalShows) {
 // where a wrong cursor shortcut or a stale colour shows up.
 TEST_F(VtWriterTest, RandomEditsStayInStep) {
   std::mt19937 random(437);
-  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   ScreenBuffer screen = BusyScreen();
   for (int frame = 0; frame < 400; ++frame) {
     const int edits = pick(1, 6);
@@ -189,7 +191,8 @@ TEST(SmallTerminalNoticeTest, FitsTheTerminal) {
       shown += text.substr(0, text.find_last_not_of(' ') + 1) + "|";
     }
     if (columns >= 30 && rows >= 3) {
-      EXPECT_EQ(shown, "DoorTally needs 80 x 25.|This terminal is " + size + ".|Please enlarge it.|");
+      EXPECT_EQ(shown,
+                "DoorTally needs 80 x 25.|This terminal is " + size + ".|Please enlarge it.|");
     }
     if (rows < 3) {
       EXPECT_EQ(terminal.RowText(rows + 1).find_first_not_of(' '), std::string::npos);

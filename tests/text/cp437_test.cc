@@ -15,7 +15,8 @@ TEST(Cp437Test, EveryGlyphLeadsBackToItsByte) {
   // Byte 0 shows as a blank, the glyph of 0x20, so it has no way back.
   for (int byte = 1; byte < 256; ++byte) {
     const char32_t glyph = Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-    EXPECT_EQ(UnicodeToCp437(glyph), byte) << std::hex << byte << " U+" << static_cast<std::uint32_t>(glyph);
+    EXPECT_EQ(UnicodeToCp437(glyph), byte)
+        << std::hex << byte << " U+" << static_cast<std::uint32_t>(glyph);
   }
   EXPECT_EQ(Cp437ToUnicode(0), U' ');
   EXPECT_EQ(Cp437ToUtf8("\x01\x10\x11\x18\x19\x7f"), "☺►◄↑↓⌂");
@@ -30,7 +31,8 @@ TEST(Cp437Test, UpperHalfAgreesWithIconv) {
   ASSERT_NE(pipe, nullptr);
   std::string converted;
   char buffer[512];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) converted.append(buffer, got);
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    converted.append(buffer, got);
   if (pclose(pipe) != 0) GTEST_SKIP() << "iconv with CP437 is not available";
   ASSERT_EQ(converted, Cp437ToUtf8(upper));
 }
