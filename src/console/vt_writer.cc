@@ -91,6 +91,11 @@ void VtWriter::MoveTo(std::string& out, const ScreenBuffer& screen, int column, 
     at_column_ = column;
     return;
   }
+  if (at_row_ == row && column == at_column_ - 1 && at_column_ <= kScreenColumns) {
+    out += '\b';  // one back; after the last column the cursor is still on it
+    at_column_ = column;
+    return;
+  }
   if (column == 1 && at_column_ >= 1 && (row == at_row_ || row == at_row_ + 1)) {
     out += row == at_row_ ? "\r" : "\r\n";  // the row below is never past the bottom
   } else {

@@ -187,6 +187,11 @@ class VtScreen {
         ++row_;
       return 1;
     }
+    if (first == '\b') {
+      if (wrap_pending_) Error("backspace after the last column differs between terminals");
+      if (column_ > 1) --column_;
+      return 1;
+    }
     if (first < 0x20 || first == 0x7F) {
       Error("control byte " + std::to_string(first));
       return 1;
