@@ -62,72 +62,62 @@ constexpr KeyStroke kHome{71, 0}, kEnd{79, 0}, kPgUp{73, 0}, kPgDn{81, 0};
 constexpr KeyStroke kIns{82, 0}, kDel{83, 0};
 constexpr KeyStroke FunctionKey(int n) { return {static_cast<std::uint8_t>(58 + n), 0}; }
 
-// Escape sequences, each in its plain form: what follows "ESC [" with any
-// modifier parameter taken out ("ESC [ 1 ; 5 A" is looked up as "A",
-// "ESC [ 5 ; 3 ~" as "5~"), or what follows "ESC O".
+// Escape sequences, each in its plain form: what follows "ESC [" (CSI) with
+// any modifier parameter taken out ("ESC [ 1 ; 5 A" is looked up as "A",
+// "ESC [ 5 ; 3 ~" as "5~"), or what follows "ESC O" (SS3). Terminals send
+// the cursor keys in either form, depending on their keypad mode.
+enum class Intro { kCsi, kSs3, kEither };
 struct SequenceRow {
+  Intro intro;
   std::string_view body;
   KeyStroke key;
 };
-constexpr SequenceRow kCsiKeys[] = {
-    {"A", kUp},
-    {"B", kDown},
-    {"C", kRight},
-    {"D", kLeft},
-    {"H", kHome},
-    {"F", kEnd},
-    {"1~", kHome},  // vt220, tmux, screen
-    {"7~", kHome},  // rxvt
-    {"4~", kEnd},
-    {"8~", kEnd},  // rxvt
-    {"2~", kIns},
-    {"3~", kDel},
-    {"5~", kPgUp},
-    {"6~", kPgDn},
-    {"Z", {15, 0}},         // Shift+Tab
-    {"P", FunctionKey(1)},  // xterm's F1..F4 with a modifier
-    {"Q", FunctionKey(2)},
-    {"R", FunctionKey(3)},
-    {"S", FunctionKey(4)},
-    {"11~", FunctionKey(1)},  // rxvt and vt220 F1..F4
-    {"12~", FunctionKey(2)},
-    {"13~", FunctionKey(3)},
-    {"14~", FunctionKey(4)},
-    {"15~", FunctionKey(5)},
-    {"17~", FunctionKey(6)},
-    {"18~", FunctionKey(7)},
-    {"19~", FunctionKey(8)},
-    {"20~", FunctionKey(9)},
-    {"21~", FunctionKey(10)},
-    {"23~", {133, 0}},       // F11
-    {"24~", {134, 0}},       // F12
-    {"[A", FunctionKey(1)},  // Linux console F1..F5
-    {"[B", FunctionKey(2)},
-    {"[C", FunctionKey(3)},
-    {"[D", FunctionKey(4)},
-    {"[E", FunctionKey(5)},
-};
-constexpr SequenceRow kSs3Keys[] = {
-    {"A", kUp},
-    {"B", kDown},
-    {"C", kRight},
-    {"D", kLeft},
-    {"H", kHome},
-    {"F", kEnd},
-    {"P", FunctionKey(1)},
-    {"Q", FunctionKey(2)},
-    {"R", FunctionKey(3)},
-    {"S", FunctionKey(4)},
-    {"M", {28, 13}},  // keypad Enter
+constexpr SequenceRow kSequenceKeys[] = {
+    {Intro::kEither, "A", kUp},
+    {Intro::kEither, "B", kDown},
+    {Intro::kEither, "C", kRight},
+    {Intro::kEither, "D", kLeft},
+    {Intro::kEither, "H", kHome},
+    {Intro::kEither, "F", kEnd},
+    {Intro::kEither, "P", FunctionKey(1)},  // CSI: xterm's F1..F4 with a modifier
+    {Intro::kEither, "Q", FunctionKey(2)},
+    {Intro::kEither, "R", FunctionKey(3)},
+    {Intro::kEither, "S", FunctionKey(4)},
+    {Intro::kSs3, "M", {28, 13}},  // keypad Enter
+    {Intro::kCsi, "1~", kHome},    // vt220, tmux, screen
+    {Intro::kCsi, "7~", kHome},    // rxvt
+    {Intro::kCsi, "4~", kEnd},
+    {Intro::kCsi, "8~", kEnd},  // rxvt
+    {Intro::kCsi, "2~", kIns},
+    {Intro::kCsi, "3~", kDel},
+    {Intro::kCsi, "5~", kPgUp},
+    {Intro::kCsi, "6~", kPgDn},
+    {Intro::kCsi, "Z", {15, 0}},           // Shift+Tab
+    {Intro::kCsi, "11~", FunctionKey(1)},  // rxvt and vt220 F1..F4
+    {Intro::kCsi, "12~", FunctionKey(2)},
+    {Intro::kCsi, "13~", FunctionKey(3)},
+    {Intro::kCsi, "14~", FunctionKey(4)},
+    {Intro::kCsi, "15~", FunctionKey(5)},
+    {Intro::kCsi, "17~", FunctionKey(6)},
+    {Intro::kCsi, "18~", FunctionKey(7)},
+    {Intro::kCsi, "19~", FunctionKey(8)},
+    {Intro::kCsi, "20~", FunctionKey(9)},
+    {Intro::kCsi, "21~", FunctionKey(10)},
+    {Intro::kCsi, "23~", {133, 0}},       // F11
+    {Intro::kCsi, "24~", {134, 0}},       // F12
+    {Intro::kCsi, "[A", FunctionKey(1)},  // Linux console F1..F5
+    {Intro::kCsi, "[B", FunctionKey(2)},
+    {Intro::kCsi, "[C", FunctionKey(3)},
+    {Intro::kCsi, "[D", FunctionKey(4)},
+    {Intro::kCsi, "[E", FunctionKey(5)},
 };
 
 // A CSI sequence longer than this is garbage, not a key.
 constexpr std::size_t kMaxSequence = 32;
 
-template <std::size_t N>
-std::optional<KeyStroke> Lookup(const SequenceRow (&table)[N], std::string_view body) {
-  for (const SequenceRow& row : table) {
-    if (row.body == body) return row.key;
+std::optional<KeyStroke> Lookup(Intro intro, std::string_view body) {
+  for (const SequenceRow& row : kSequenceKeys) {
+    if ((row.intro == intro || row.intro == Intro::kEither) && row.body == body) return row.key;
   }
   return std::nullopt;
 }
@@ -147,7 +137,7 @@ DecodeResult DecodeCsi(std::string_view bytes, bool more_may_follow) {
   const DecodeResult lone_esc = Key({1, 27}, 1);
   if (bytes.size() >= 3 && bytes[2] == '[') {  // Linux console: ESC [ [ letter
     if (bytes.size() < 4) return more_may_follow ? NeedMore() : lone_esc;
-    return Found(Lookup(kCsiKeys, bytes.substr(2, 2)), 4);
+    return Found(Lookup(Intro::kCsi, bytes.substr(2, 2)), 4);
   }
   std::size_t at = 2;
   std::size_t params_end = 0;
@@ -173,7 +163,7 @@ DecodeResult DecodeCsi(std::string_view bytes, bool more_may_follow) {
     body = params.substr(0, params.find(';'));
   }
   body += final_byte;
-  return Found(Lookup(kCsiKeys, body), length);
+  return Found(Lookup(Intro::kCsi, body), length);
 }
 
 // `bytes` starts with "ESC O".
@@ -185,7 +175,7 @@ DecodeResult DecodeSs3(std::string_view bytes, bool more_may_follow) {
     if (at == 2) return Key({kScanOf['o'], 0}, 2);  // nothing came: it was Alt+O
     return Invalid(at);
   }
-  return Found(Lookup(kSs3Keys, bytes.substr(at, 1)), at + 1);
+  return Found(Lookup(Intro::kSs3, bytes.substr(at, 1)), at + 1);
 }
 
 DecodeResult DecodeEscape(std::string_view bytes, bool more_may_follow) {

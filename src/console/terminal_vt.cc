@@ -107,6 +107,7 @@ class VtTerminal : public Terminal {
   }
 
   KeyStroke ReadKeystroke() override {
+    ThrowIfBreakRequested();  // a TERM that came while a key was already buffered wins
     for (;;) {
       if (!input_.empty()) {
         DecodeResult decoded = DecodeKey(input_);

@@ -30,7 +30,7 @@ class VtScreen {
     pending_.erase(0, at);
   }
 
-  // The cell's character (blank for byte 0) and attribute, as a screen holds them.
+  // Whether the terminal shows exactly these cells (byte 0 shows as a blank).
   bool Shows(const ScreenBuffer& screen) const {
     for (std::size_t at = 0; at < kScreenBytes; at += 2) {
       const std::uint8_t ch = screen[at] == 0 ? ' ' : screen[at];
