@@ -103,8 +103,7 @@ void SetWindow(int left, int top, int right, int bottom) {
 }
 
 void ClearScreen() {
-  for (int row = state.window.top; row <= state.window.bottom; ++row)
-    FillWindowRow(row, state.attr);
+  for (int row = state.window.top; row <= state.window.bottom; ++row) FillWindowRow(row, state.attr);
   state.cursor_x = 1;
   state.cursor_y = 1;
 }

@@ -32,11 +32,11 @@ struct ConsoleWindow {
 
 // All console state of the run, in one place so tests can reset it.
 struct ConsoleState {
-  ScreenBuffer screen{};     // what the user sees
-  std::uint8_t attr = 0x07;  // CurrentAttr: light grey on black, the PC's default
-  ConsoleWindow window;      // active window
-  int cursor_x = 1;          // cursor column within the active window
-  int cursor_y = 1;          // cursor row within the active window
+  ScreenBuffer screen{};        // what the user sees
+  std::uint8_t attr = 0x07;     // CurrentAttr: light grey on black, the PC's default
+  ConsoleWindow window;         // active window
+  int cursor_x = 1;             // cursor column within the active window
+  int cursor_y = 1;             // cursor row within the active window
 };
 
 ConsoleState& Console();

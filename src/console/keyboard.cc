@@ -8,7 +8,7 @@ namespace doortally {
 namespace {
 
 struct KeyboardState {
-  Terminal* terminal = nullptr;              // where keys come from and the screen goes
+  Terminal* terminal = nullptr;        // where keys come from and the screen goes
   std::optional<std::uint8_t> pending_scan;  // ReadKey's second byte of a key
 };
 

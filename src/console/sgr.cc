@@ -3,9 +3,7 @@
 namespace doortally {
 namespace {
 
-int AnsiColor(int pc_color) {
-  return (pc_color & 2) | ((pc_color & 1) << 2) | ((pc_color & 4) >> 2);
-}
+int AnsiColor(int pc_color) { return (pc_color & 2) | ((pc_color & 1) << 2) | ((pc_color & 4) >> 2); }
 
 }  // namespace
 
