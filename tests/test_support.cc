@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +73,11 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
   return records;
 }
 
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
+  return WaitForDoorTally(StartDoorTallyBinary(arguments, who));
+}
+
+RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -82,6 +87,9 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
     dup2(pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
+    if (who == RunAs::kUnprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
     std::vector<char*> argv;
     std::string binary = DOORTALLY_BINARY;
     argv.push_back(binary.data());
@@ -92,15 +100,19 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments) {
     _exit(127);
   }
   close(pipe_fds[1]);
+  return {child, pipe_fds[0]};
+}
+
+RunResult WaitForDoorTally(RunningDoorTally running) {
   RunResult result;
   char buffer[4096];
   ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
+  while ((got = read(running.output_fd, buffer, sizeof buffer)) > 0) {
     result.output.append(buffer, static_cast<std::size_t>(got));
   }
-  close(pipe_fds[0]);
+  close(running.output_fd);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(running.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

@@ -40,9 +40,23 @@ struct RunResult {
   std::string output;  // standard output (and error), as bytes
 };
 
+enum class RunAs { kSelf, kUnprivileged };
+
 // Runs the doortally binary in the current directory with these arguments,
-// standard input from /dev/null, and waits for it.
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments);
+// standard input from /dev/null, and waits for it. kUnprivileged runs it as
+// user and group 65534 when the tests run as root, since root ignores
+// permission bits; the caller makes the directory reachable for that user.
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
+                             RunAs who = RunAs::kSelf);
+
+// A run of the binary that goes on while the test acts on it.
+struct RunningDoorTally {
+  int pid = -1;
+  int output_fd = -1;
+};
+RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
+                                      RunAs who = RunAs::kSelf);
+RunResult WaitForDoorTally(RunningDoorTally running);
 
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);

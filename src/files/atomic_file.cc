@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/fault_seam.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -56,7 +57,7 @@ AtomicFile::AtomicFile(const std::string& target) : target_(FollowLinks(target))
     mode_ = NewFileMode();
   }
   std::string pattern = JoinPath(DirectoryOf(target_), "." + BaseNameOf(target_) + ".XXXXXX");
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
   temp_path_ = pattern;
   temp_ = File(fd, temp_path_);
@@ -68,20 +69,20 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::Finish() {
   temp_.Sync();
-  if (fchmod(temp_.fd(), mode_) != 0) RaiseSystemError(IoOp::kOther, temp_path_);
+  if (FaultDue() || fchmod(temp_.fd(), mode_) != 0) RaiseSystemError(IoOp::kOther, temp_path_);
   temp_.Close();
 }
 
 void AtomicFile::Commit() {
   Finish();
-  if (rename(temp_path_.c_str(), target_.c_str()) != 0) RaiseSystemError(IoOp::kOther, target_);
+  if (FaultDue() || rename(temp_path_.c_str(), target_.c_str()) != 0) RaiseSystemError(IoOp::kOther, target_);
   committed_ = true;
 }
 
 bool AtomicFile::CommitIfAbsent() {
   Finish();
   // link() refuses to replace, so a file that appeared meanwhile stays.
-  if (link(temp_path_.c_str(), target_.c_str()) != 0) {
+  if (FaultDue() || link(temp_path_.c_str(), target_.c_str()) != 0) {
     if (errno == EEXIST) return false;
     RaiseSystemError(IoOp::kOther, target_);
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/break_flag.h"
+#include "files/fault_seam.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -23,6 +24,18 @@ volatile std::sig_atomic_t g_break_requested = 0;
 
 void ThrowIfBreakRequested() {
   if (BreakRequested()) throw UserBreak{};
+}
+
+FaultSeam& Faults() {
+  static FaultSeam seam;
+  return seam;
+}
+
+bool FaultDue() {
+  FaultSeam& seam = Faults();
+  if (seam.fail_at == 0 || ++seam.calls != seam.fail_at) return false;
+  errno = seam.error;
+  return true;
 }
 
 namespace {
@@ -82,12 +95,12 @@ int TryLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
-  return fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 }
 #else
 int TryLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  return flock(fd, kind | (wait ? 0 : LOCK_NB));
+  return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
 }
 #endif
 
@@ -102,7 +115,7 @@ File File::Open(const std::string& path, int flags) {
 std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return File(fd, path);
   if (errno == ENOENT) return std::nullopt;
@@ -129,7 +142,7 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = FaultDue() ? -1 : pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
@@ -142,7 +155,7 @@ std::size_t File::Read(void* buffer, std::size_t size) const {
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = read(fd_, bytes + done, size - done);
+    const ssize_t got = FaultDue() ? -1 : read(fd_, bytes + done, size - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
@@ -155,7 +168,7 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
@@ -167,7 +180,7 @@ void File::Write(const void* data, std::size_t size) const {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = write(fd_, bytes + done, size - done);
+    const ssize_t put = FaultDue() ? -1 : write(fd_, bytes + done, size - done);
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
@@ -176,19 +189,19 @@ void File::Write(const void* data, std::size_t size) const {
 }
 
 void File::Rewind() const {
-  if (lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
+  if (FaultDue() || lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
 }
 
 std::uint64_t File::Size() const {
   struct stat info;
-  if (fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
+  if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
   return static_cast<std::uint64_t>(info.st_size);
 }
 
 void File::Sync() const {
   int result;
   do {
-    result = fdatasync(fd_);
+    result = FaultDue() ? -1 : fdatasync(fd_);
   } while (result < 0 && errno == EINTR);
   if (result < 0) RaiseSystemError(IoOp::kWrite);
 }
@@ -197,7 +210,8 @@ void File::Close() {
   const int fd = std::exchange(fd_, -1);
   // POSIX leaves the descriptor state after EINTR unspecified; Linux has
   // closed it, so EINTR is not retried and not a failure.
-  if (close(fd) != 0 && errno != EINTR) RaiseSystemError(IoOp::kWrite);
+  const int closed = close(fd);
+  if ((FaultDue() || closed != 0) && errno != EINTR) RaiseSystemError(IoOp::kWrite);
 }
 
 void File::Lock(LockMode mode) const {
@@ -214,7 +228,7 @@ void File::Lock(LockMode mode) const {
 bool File::StillNamedBy(const std::string& path) const {
   struct stat named;
   struct stat opened;
-  if (fstat(fd_, &opened) != 0) RaiseSystemError(IoOp::kOther);
+  if (FaultDue() || fstat(fd_, &opened) != 0) RaiseSystemError(IoOp::kOther);
   if (stat(path.c_str(), &named) != 0) return false;
   return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }

@@ -4,8 +4,9 @@
 // The length byte is kept exactly as it was set or read, even when a damaged
 // file holds a value above N: size() clamps it, so nothing reads past the
 // characters, while the raw byte goes back to the file unchanged. Assigning a
-// text writes the length and the characters only; the bytes behind the new
-// length keep what they held, as the file format expects.
+// text (or a string of another capacity) writes the length and the characters
+// only; the bytes behind the new length keep what they held, as the file
+// format expects. Copying a ShortString of the same capacity copies it whole.
 #pragma once
 
 #include <algorithm>
@@ -40,11 +41,9 @@ class ShortString {
     Assign(other.view());
     return *this;
   }
+  // Copying a value copies all of it, the bytes behind the length too.
   constexpr ShortString(const ShortString&) = default;
-  constexpr ShortString& operator=(const ShortString& other) {
-    Assign(other.view());
-    return *this;
-  }
+  constexpr ShortString& operator=(const ShortString&) = default;
 
   // Keeps the first N characters of the text.
   constexpr void Assign(std::string_view text) {

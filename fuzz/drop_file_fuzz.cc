@@ -1,0 +1,35 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "bulletin/drop_file.h"
+#include "files/file.h"
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+
+namespace doortally::fuzz {
+
+// The bytes become a DOOR.SYS in a private directory, read as a play reads it.
+int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
+  static const std::string directory = [] {
+    std::string pattern = "/tmp/doortally-fuzz-XXXXXX";
+    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    return pattern;
+  }();
+  const std::string path = directory + "/DOOR.SYS";
+  {
+    File file = File::OpenIfExists(path, O_WRONLY | O_CREAT | O_TRUNC).value();
+    file.Write(data, size);
+    file.Close();
+  }
+  const Text name = ReadDoorSysUser(directory);
+  for (char c : name.view()) {
+    const auto byte = static_cast<unsigned char>(c);
+    FUZZ_CHECK(byte >= 32 && byte != 127);       // no control character survives
+    FUZZ_CHECK(!(byte >= 'a' && byte <= 'z'));  // stored in capitals
+  }
+  return 0;
+}
+
+}  // namespace doortally::fuzz

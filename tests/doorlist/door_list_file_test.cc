@@ -1,0 +1,151 @@
+#include "doorlist/door_list_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "files/run_error.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::DoorListWithNames;
+using testing::ReadFileBytes;
+using testing::ScopedTempDir;
+using testing::WriteFileBytes;
+
+int ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
+TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
+  ScopedTempDir dir;
+  EnsureDoorList();
+  const std::string created = ReadFileBytes("qtdrlist.dat");
+  EXPECT_EQ(created, DoorListBytes(std::vector<DoorRecord>(999, BlankDoorRecord())));
+  WriteFileBytes("qtdrlist.dat", "");  // an existing file, however short, is kept
+  EnsureDoorList();
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "");
+  DoorNameTable table;
+  EXPECT_EQ(ErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+TEST(DoorListFileTest, NewListHonoursTheUmask) {
+  ScopedTempDir dir;
+  const mode_t previous = umask(027);
+  EnsureDoorList();
+  umask(previous);
+  struct stat info;
+  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
+  ScopedTempDir dir;
+  std::filesystem::create_directory("qtdrlist.dat");
+  EXPECT_EQ(ErrorOf([] {
+              EnsureDoorList();
+              DoorNameTable table;
+              LoadDoorNames(table);
+            }),
+            kAccessDenied);
+  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kAccessDenied);
+}
+
+TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {
+  ScopedTempDir dir;
+  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
+  EXPECT_FALSE(testing::FileExists("qtdrlist.dat"));
+}
+
+TEST(DoorListFileTest, FoundWhateverTheLetterCaseFirstInByteOrder) {
+  ScopedTempDir dir;
+  WriteFileBytes("QTDRLIST.DAT", DoorListBytes(DoorListWithNames({"UPPER"})));
+  WriteFileBytes("qtdrlist.DAT", DoorListBytes(DoorListWithNames({"MIXED"})));
+  EXPECT_EQ(OpenDoorList(LockMode::kShared).ReadDoorRecord(0).DoorName.view(), "UPPER");
+  EnsureDoorList();  // found, so not created under the exact name
+  EXPECT_FALSE(testing::FileExists("qtdrlist.dat"));
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"EXACT"})));
+  EXPECT_EQ(OpenDoorList(LockMode::kShared).ReadDoorRecord(0).DoorName.view(), "EXACT");
+}
+
+TEST(DoorListFileTest, RecordsOutsideTheFileAreErrorOneHundred) {
+  ScopedTempDir dir;
+  std::string bytes = DoorListBytes(DoorListWithNames({"A", "B"}));
+  bytes.resize(bytes.size() - 1);  // the last record is incomplete
+  WriteFileBytes("qtdrlist.dat", bytes);
+  DoorListFile list = OpenDoorList(LockMode::kShared);
+  EXPECT_EQ(list.DoorRecordCount(), 998);
+  EXPECT_EQ(list.ReadDoorRecord(997).DoorName.view(), BlankDoorName().view());
+  for (int k : {-1, 998, 999, 32767}) {
+    EXPECT_EQ(ErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
+  }
+  EXPECT_EQ(list.ReadDoorRecords(990, 20).size(), 8u);
+}
+
+TEST(DoorListFileTest, WritesLandInPlaceAndReplaceKeepsPermissionBits) {
+  ScopedTempDir dir;
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"A"})));
+  chmod("qtdrlist.dat", 0604);
+  {
+    DoorListFile list = OpenDoorList(LockMode::kExclusive);
+    DoorRecord record = list.ReadDoorRecord(0);
+    record.TimesPlayed = 9;
+    list.WriteDoorRecord(998, record);
+    list.CloseDoorList();
+  }
+  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[998].TimesPlayed, 9);
+  {
+    DoorListFile list = OpenDoorList(LockMode::kExclusive);
+    list.ReplaceDoorRecords(DoorListWithNames({"NEW"}));
+    list.CloseDoorList();
+  }
+  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[0].DoorName.view(), "NEW");
+  struct stat info;
+  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+}
+
+// A child holds the lock and, while we wait for it, replaces the list; our
+// batch must end up on the new file, not on the one it first opened.
+TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
+  ScopedTempDir dir;
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    DoorListFile list = OpenDoorList(LockMode::kExclusive);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    usleep(200 * 1000);  // give the parent time to block on the lock
+    list.ReplaceDoorRecords(DoorListWithNames({"NEW"}));
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  DoorListFile list = OpenDoorList(LockMode::kExclusive);
+  EXPECT_EQ(list.ReadDoorRecord(0).DoorName.view(), "NEW");
+  int status;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+}  // namespace
+}  // namespace doortally

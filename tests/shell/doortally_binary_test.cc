@@ -1,0 +1,273 @@
+// The real binary, run as a board runs it, in a scratch directory.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/banner.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::DoorListWithNames;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::RunAs;
+using testing::RunDoorTallyBinary;
+using testing::ScopedTempDir;
+using testing::WriteFileBytes;
+
+const std::string kStartup = std::string(kStartupBanner) + "\n";
+const std::string kClosing = std::string(kClosingBanner) + "\n";
+
+std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" + text + "\n"; }
+
+// A board: a door list with three named doors, a node with DOOR.SYS, a template.
+class BoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "ZORK"});
+    records_[0].TimesPlayed = 41;
+    records_[0].LastPlayer = "OLD CALLER";
+    WriteFileBytes("qtdrlist.dat", DoorListBytes(records_));
+    std::filesystem::create_directory("node1");
+    WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nnight owl\r\n");
+    WriteFileBytes("qtbull.ans", "HEADER\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nFOOTER\r\n");
+  }
+
+  ScopedTempDir dir_;
+  std::vector<DoorRecord> records_;
+};
+
+TEST_F(BoardTest, CommandLinesThatSelectNoModeTouchNothing) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  const std::vector<std::vector<std::string>> lines = {
+      {}, {"/e"}, {"/c"}, {"/EDIT"}, {"E"}, {"/E", "x"}, {"/C", "x"}, {"node1", "1"},
+      {"node1", "1", "bull.ans", "extra"}, {"  ", ""},
+  };
+  for (const auto& line : lines) {
+    const testing::RunResult run = RunDoorTallyBinary(line);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kStartup);
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+TEST_F(BoardTest, APlayCountsStampsTodayAndStoresTheCaller) {
+  const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, kStartup);
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  std::vector<DoorRecord> expected = records_;
+  expected[0].TimesPlayed = 42;
+  expected[0].LastPlayer = "NIGHT OWL";
+  expected[0].LastPlayYear = static_cast<std::uint16_t>(today.tm_year + 1900);
+  expected[0].LastPlayMonth = static_cast<std::uint16_t>(today.tm_mon + 1);
+  expected[0].LastPlayDay = static_cast<std::uint16_t>(today.tm_mday);
+  expected[0].LastPlayWeekday = static_cast<std::uint16_t>(today.tm_wday);
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(expected));
+}
+
+TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
+  RunDoorTallyBinary({"node1", "+2", "bull.ans"});
+  RunDoorTallyBinary({"node1", "$3", "bull.ans"});
+  RunDoorTallyBinary({"node1", "$3", "bull.ans"});
+  // A board quoting its whole command tail still gives three words.
+  RunDoorTallyBinary({"node1 $3\tbull.ans"});
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(after[1].TimesPlayed, 1);
+  EXPECT_EQ(after[2].TimesPlayed, 3);
+  EXPECT_EQ(after[2].DoorName.view(), "ZORK");
+}
+
+TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
+  records_[0].TimesPlayed = 65535;
+  std::string bytes = DoorListBytes(records_);
+  bytes[0] = static_cast<char>(0xE7);  // a damaged length byte
+  WriteFileBytes("qtdrlist.dat", bytes);
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
+  const std::string after = ReadFileBytes("qtdrlist.dat");
+  EXPECT_EQ(after.substr(0, 26), bytes.substr(0, 26));
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 0);
+}
+
+TEST_F(BoardTest, ShortAndHostileDropFiles) {
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "");
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
+  WriteFileBytes("node1/DOOR.SYS",
+                 "1\n2\n3\n4\n5\n6\n7\n8\n9\n\x1b[2J\x1b[1;31mpwned by a very long name\n");
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), " [2J [1;31MPWNED BY A ");
+  std::filesystem::remove("node1/DOOR.SYS");
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 44);
+}
+
+TEST_F(BoardTest, PlayErrorsChangeNothing) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  struct Row {
+    std::vector<std::string> line;
+    int status;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{"node1", "0", "bull.ans"}, 100, "DISK READ ERROR: ATTEMPTED TO READ PAST THE END OF THE FILE"},
+      {{"node1", "1000", "bull.ans"}, 100, "DISK READ ERROR: ATTEMPTED TO READ PAST THE END OF THE FILE"},
+      {{"node1", "-5", "bull.ans"}, 100, "DISK READ ERROR: ATTEMPTED TO READ PAST THE END OF THE FILE"},
+      {{"node1", "seven", "bull.ans"}, 100, "DISK READ ERROR: ATTEMPTED TO READ PAST THE END OF THE FILE"},
+      {{"nonode", "1", "bull.ans"}, 3, "PATH NOT FOUND"},
+      {{"qtdrlist.dat", "1", "bull.ans"}, 3, "PATH NOT FOUND"},  // a file, not a directory
+  };
+  for (const Row& row : rows) {
+    const testing::RunResult run = RunDoorTallyBinary(row.line);
+    EXPECT_EQ(run.status, row.status) << row.line[0] << " " << row.line[1];
+    EXPECT_EQ(run.output, ErrorReport(row.text));
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+TEST_F(BoardTest, LongerListsKeepTheirRecordsPastTheLastDoor) {
+  std::vector<DoorRecord> longer = records_;
+  longer.push_back(records_[0]);  // record 999 belongs to no door
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(longer));
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1000", "bull.ans"}).status, 100);
+  EXPECT_EQ(RunDoorTallyBinary({"/C"}).status, 0);
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(after[0].TimesPlayed, 0);
+  EXPECT_EQ(after[999].TimesPlayed, 41);
+}
+
+TEST_F(BoardTest, NoDoorListIsErrorTwoInPlayAndResetAndNothingIsCreated) {
+  std::filesystem::remove("qtdrlist.dat");
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"node1", "1", "bull.ans"}, std::vector<std::string>{"/C"}}) {
+    const testing::RunResult run = RunDoorTallyBinary(line);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, ErrorReport("FILE NOT FOUND"));
+  }
+  EXPECT_FALSE(testing::FileExists("qtdrlist.dat"));
+}
+
+TEST_F(BoardTest, ResetClearsStatisticsAndKeepsEveryNameByte) {
+  ASSERT_EQ(RunDoorTallyBinary({"node1", "2", "bull.ans"}).status, 0);
+  const std::string played = ReadFileBytes("qtdrlist.dat");
+  const testing::RunResult run = RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, kClosing);
+  const std::string cleared = ReadFileBytes("qtdrlist.dat");
+  ASSERT_EQ(cleared.size(), played.size());
+  for (std::size_t at = 0; at < cleared.size(); at += 59) {
+    EXPECT_EQ(cleared.substr(at, 26), played.substr(at, 26));
+    EXPECT_EQ(cleared.substr(at + 26, 11), std::string(11, '\0'));
+    EXPECT_EQ(cleared.substr(at + 37, 22), played.substr(at + 37, 22));  // old player's bytes
+  }
+  EXPECT_EQ(cleared.substr(59 + 37, 9), "NIGHT OWL");
+  RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), cleared);
+}
+
+TEST_F(BoardTest, ResetOfAShortListClearsWhatIsThereThenFails) {
+  std::string bytes = DoorListBytes(records_);
+  bytes.resize(59 * 500 + 30);
+  WriteFileBytes("qtdrlist.dat", bytes);
+  const testing::RunResult run = RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(run.status, 100);
+  EXPECT_EQ(run.output,
+            ErrorReport("DISK READ ERROR: ATTEMPTED TO READ PAST THE END OF THE FILE"));
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  ASSERT_EQ(after.size(), 500u);
+  EXPECT_EQ(after[0].TimesPlayed, 0);
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat").substr(59 * 500), bytes.substr(59 * 500));
+}
+
+TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
+  // Root ignores permission bits, so the binary runs as an unprivileged user.
+  chmod(dir_.path().c_str(), 0777);
+  chmod("node1", 0777);
+  chmod("qtdrlist.dat", 0444);
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  for (const std::vector<std::string>& line :
+       {std::vector<std::string>{"node1", "1", "bull.ans"}, std::vector<std::string>{"/C"}}) {
+    const testing::RunResult run = RunDoorTallyBinary(line, RunAs::kUnprivileged);
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.output, ErrorReport("FILE ACCESS DENIED"));
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+}
+
+}  // namespace
+}  // namespace doortally
+
+namespace doortally {
+namespace {
+
+// Another node holds the door list's lock and does not let go (stopped, say).
+class LockHolder {
+ public:
+  LockHolder() {
+    fd_ = open("qtdrlist.dat", O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ready_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~LockHolder() { close(fd_); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  int fd_ = -1;
+  bool ready_ = false;
+};
+
+// True once some process waits for a lock on the door list (the kernel lists
+// waiters in /proc/locks with "->").
+bool WaitUntilSomeoneWaitsForTheLock() {
+  struct stat info;
+  if (stat("qtdrlist.dat", &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string locks = ReadFileBytes("/proc/locks");
+    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
+      const std::size_t end = locks.find('\n', at);
+      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
+    }
+    usleep(5 * 1000);
+  }
+  return false;
+}
+
+TEST_F(BoardTest, ABreakWhileWaitingForTheLockEndsAtOnceAndALockNeverHadIsErrorFive) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  LockHolder holder;
+  ASSERT_TRUE(holder.ready());
+  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
+  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
+  kill(waiting.pid, SIGTERM);
+  const testing::RunResult stopped = testing::WaitForDoorTally(waiting);
+  EXPECT_EQ(stopped.status, 255);
+  EXPECT_EQ(stopped.output, kStartup);  // a user break names no error
+  const testing::RunResult timed_out = RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(timed_out.status, 5);
+  EXPECT_EQ(timed_out.output, ErrorReport("FILE ACCESS DENIED"));
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+}
+
+}  // namespace
+}  // namespace doortally
