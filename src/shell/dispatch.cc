@@ -1,11 +1,15 @@
 #include "shell/dispatch.h"
 
+#include <memory>
 #include <new>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
 #include "console/console.h"
+#include "console/keyboard.h"
+#include "console/terminal.h"
 #include "doorlist/statistics_reset.h"
+#include "editor/door_list_editor.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
 #include "shell/banner.h"
@@ -25,8 +29,23 @@ void RunPlayMode(const std::vector<std::string>& words) {
   BuildBulletin(words[2], kStartupBanner);
 }
 
+// The terminal comes first, so that with none the run ends (error 152)
+// before the door list is touched; it is given back as it was before the
+// exit report writes, whichever way the editor ends.
+void RunEditor() {
+  const std::unique_ptr<Terminal> terminal = Terminal::Create();
+  AttachTerminal(terminal.get());
+  struct Detach {
+    ~Detach() { AttachTerminal(nullptr); }
+  } detach;
+  DoorListEditor();
+  exit_banner = kClosingBanner;
+}
+
 void RunMode(const std::vector<std::string>& words) {
-  if (words.size() == 1 && words[0] == "/C") {
+  if (words.size() == 1 && words[0] == "/E") {
+    RunEditor();
+  } else if (words.size() == 1 && words[0] == "/C") {
     ClearStatistics();
     ClearScreen();
     exit_banner = kClosingBanner;
