@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "bulletin/drop_file.h"
@@ -15,6 +16,10 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
   static const std::string directory = [] {
     std::string pattern = "/tmp/doortally-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
+    std::atexit([] {
+      unlink((directory + "/DOOR.SYS").c_str());
+      rmdir(directory.c_str());
+    });
     return pattern;
   }();
   const std::string path = directory + "/DOOR.SYS";

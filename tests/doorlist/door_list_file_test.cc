@@ -147,5 +147,27 @@ TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
   close(ready[1]);
 }
 
+TEST(DoorListFileTest, ABatchWaitingForTheLockOfARemovedListEndsWithErrorTwo) {
+  ScopedTempDir dir;
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    DoorListFile list = OpenDoorList(LockMode::kExclusive);
+    if (write(ready[1], "x", 1) != 1) _exit(1);
+    usleep(200 * 1000);  // give the parent time to block on the lock
+    unlink("qtdrlist.dat");
+    _exit(0);
+  }
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
+  int status;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  close(ready[1]);
+}
+
 }  // namespace
 }  // namespace doortally

@@ -1,0 +1,129 @@
+// Every system call of a play and of an insert and a delete, failed in turn:
+// each failure ends with its error number, and afterwards the door list is
+// whole (each record as before, or as the finished operation leaves it), the
+// bulletin is the old one or the new one, and no temporary file is left.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bulletin/bulletin_builder.h"
+#include "bulletin/play_recording.h"
+#include "editor/list_operations.h"
+#include "files/fault_seam.h"
+#include "files/run_error.h"
+#include "shell/banner.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+const std::vector<std::string> kNames = {"GALAXY OF CRAGS", "DARK FOREST", "ZORK",
+                                         "STARPORT TRADER", "THE IRON KEEP"};
+
+void MakeBoard() {
+  std::vector<DoorRecord> records = testing::DoorListWithNames(kNames);
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    records[i].TimesPlayed = static_cast<std::uint16_t>(100 + i);
+  }
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
+  WriteFileBytes("qtbull.ans", "TOP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
+  std::filesystem::create_directories("node1");
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+  WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+}
+
+// The files of the board after one operation, run with the N-th call failed.
+struct Outcome {
+  bool fault_hit = false;
+  int error = 0;
+  std::string door_list;
+  std::string bulletin;
+  std::vector<std::string> leftovers;  // files that are no part of the board
+};
+
+template <typename Operation>
+Outcome RunWithFault(long fail_at, int err, Operation operation) {
+  testing::ScopedTempDir dir;
+  MakeBoard();
+  Outcome outcome;
+  ArmFault(fail_at, err);
+  try {
+    operation();
+  } catch (const RunError& error) {
+    outcome.error = error.code;
+  }
+  outcome.fault_hit = Faults().calls >= fail_at;
+  ArmFault(0);
+  outcome.door_list = ReadFileBytes("qtdrlist.dat");
+  outcome.bulletin = ReadFileBytes("doors.ans");
+  const std::set<std::string> board = {"qtdrlist.dat", "qtbull.ans", "node1", "doors.ans"};
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (!board.count(entry.path().filename().string())) {
+      outcome.leftovers.push_back(entry.path().filename().string());
+    }
+  }
+  return outcome;
+}
+
+void Play() {
+  RecordPlay(2, "node1");
+  BuildBulletin("doors.ans", kStartupBanner);
+}
+
+// Walks the failure points of an operation until it runs out of calls to fail.
+template <typename Operation>
+void ExpectEveryFailureIsCleanAndNamed(Operation operation, int err,
+                                       const std::set<int>& allowed_errors) {
+  const Outcome clean = RunWithFault(0, err, operation);
+  ASSERT_EQ(clean.error, 0);
+  const std::string old_list = [] {
+    testing::ScopedTempDir dir;
+    MakeBoard();
+    return ReadFileBytes("qtdrlist.dat");
+  }();
+  long points = 0;
+  for (long n = 1;; ++n) {
+    const Outcome outcome = RunWithFault(n, err, operation);
+    if (!outcome.fault_hit) break;
+    ++points;
+    SCOPED_TRACE("system call " + std::to_string(n) + " failed");
+    EXPECT_TRUE(allowed_errors.count(outcome.error)) << "error " << outcome.error;
+    EXPECT_TRUE(outcome.door_list == old_list || outcome.door_list == clean.door_list);
+    EXPECT_TRUE(outcome.bulletin == "THE OLD BULLETIN\r\n" || outcome.bulletin == clean.bulletin);
+    EXPECT_TRUE(outcome.leftovers.empty()) << outcome.leftovers.front();
+  }
+  EXPECT_GT(points, 5);
+}
+
+TEST(FaultSeamTest, EveryFailedCallOfAPlayEndsCleanly) {
+  // A play reads, writes and syncs: EIO names the kind of call that failed.
+  ExpectEveryFailureIsCleanAndNamed(Play, EIO, {160, 161, 162});
+  ExpectEveryFailureIsCleanAndNamed(Play, ENOSPC, {101});
+}
+
+TEST(FaultSeamTest, EveryFailedCallOfAnInsertOrADeleteEndsCleanly) {
+  const auto insert = [] {
+    DoorNameTable table;
+    LoadDoorNames(table);
+    InsertDoor(2, table);
+  };
+  const auto remove = [] {
+    DoorNameTable table;
+    LoadDoorNames(table);
+    DeleteDoor(2, table);
+  };
+  ExpectEveryFailureIsCleanAndNamed(insert, EIO, {160, 161, 162});
+  ExpectEveryFailureIsCleanAndNamed(remove, EIO, {160, 161, 162});
+  ExpectEveryFailureIsCleanAndNamed(insert, ENOSPC, {101});
+}
+
+}  // namespace
+}  // namespace doortally

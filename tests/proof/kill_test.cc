@@ -1,0 +1,108 @@
+// kill -9 at random moments of a play, an insert and a bulletin write: the
+// door list is still 999 whole records with none present twice, and the
+// bulletin is the old one or a complete new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doorlist/door_list_file.h"
+#include "editor/list_operations.h"
+#include "shell/banner.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+constexpr int kNamedDoors = 60;
+constexpr int kKills = 60;
+
+void MakeBoard() {
+  std::vector<std::string> names;
+  for (int door = 1; door <= kNamedDoors; ++door) names.push_back("DOOR " + std::to_string(door));
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(testing::DoorListWithNames(names)));
+  std::string templ = "HEADER\r\n";
+  for (int row = 0; row < 25; ++row) templ += "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\n";
+  WriteFileBytes("qtbull.ans", templ + "FOOTER\r\n");
+  std::filesystem::create_directories("node1");
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+}
+
+// The door list holds 999 whole records and every named door exactly once.
+void ExpectWholeList() {
+  ASSERT_EQ(ReadFileBytes("qtdrlist.dat").size(), 999u * kRecordSize);
+  std::map<std::string, int> seen;
+  for (const DoorRecord& record : ReadDoorList("qtdrlist.dat")) {
+    if (!record.IsFreeSlot()) ++seen[record.DoorName.str()];
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kNamedDoors));
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+}
+
+void ExpectOldOrWholeBulletin(const std::string& old_bulletin) {
+  if (!testing::FileExists("doors.ans")) return;  // no play finished yet
+  const std::string bulletin = ReadFileBytes("doors.ans");
+  const std::string closing = "   " + std::string(kStartupBanner) + "\r\n";
+  if (bulletin == old_bulletin) return;
+  EXPECT_EQ(bulletin.rfind("HEADER\r\n", 0), 0u);
+  ASSERT_GE(bulletin.size(), closing.size());
+  EXPECT_EQ(bulletin.substr(bulletin.size() - closing.size()), closing);
+}
+
+void KillAfter(pid_t pid, int microseconds) {
+  usleep(static_cast<useconds_t>(microseconds));
+  kill(pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+}
+
+TEST(KillTest, APlayKilledAnywhereLeavesWholeFiles) {
+  testing::ScopedTempDir dir;
+  MakeBoard();
+  std::mt19937 random(1995);
+  for (int round = 0; round < kKills; ++round) {
+    const std::string old_bulletin =
+        testing::FileExists("doors.ans") ? ReadFileBytes("doors.ans") : std::string();
+    const testing::RunningDoorTally play =
+        testing::StartDoorTallyBinary({"node1", std::to_string(1 + round % 40), "doors.ans"});
+    close(play.output_fd);
+    KillAfter(play.pid, std::uniform_int_distribution<int>(0, 3000)(random));
+    ExpectWholeList();
+    ExpectOldOrWholeBulletin(old_bulletin);
+  }
+}
+
+TEST(KillTest, AnInsertOrDeleteKilledAnywhereLeavesEveryRecordOnce) {
+  testing::ScopedTempDir dir;
+  MakeBoard();
+  std::mt19937 random(2026);
+  for (int round = 0; round < kKills; ++round) {
+    const pid_t child = fork();
+    if (child == 0) {
+      // Insert and delete at the same door: the list comes back each time,
+      // less the door that the insert pushes off the end (none here).
+      DoorNameTable table;
+      LoadDoorNames(table);
+      for (;;) {
+        InsertDoor(5, table);
+        DeleteDoor(5, table);
+      }
+    }
+    KillAfter(child, std::uniform_int_distribution<int>(0, 20000)(random));
+    ExpectWholeList();
+  }
+}
+
+}  // namespace
+}  // namespace doortally

@@ -1,0 +1,165 @@
+// Many nodes at once: plays of one door from many processes are all counted,
+// every other door stays as it was, and a caller reading the bulletin while
+// it is rebuilt always gets a whole one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "doorlist/door_list_file.h"
+#include "editor/list_operations.h"
+#include "shell/banner.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+constexpr int kNodes = 16;
+constexpr int kPlaysPerNode = 200;
+
+// A node: one process running the board's play command again and again.
+pid_t StartNode(int node, int plays, int door) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string node_dir = "node" + std::to_string(node);
+    for (int play = 0; play < plays; ++play) {
+      const testing::RunResult run =
+          testing::RunDoorTallyBinary({node_dir, std::to_string(door), "doors.ans"});
+      if (run.status != 0) _exit(1);
+    }
+    _exit(0);
+  }
+  return pid;
+}
+
+TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
+  testing::ScopedTempDir dir;
+  std::vector<DoorRecord> records = testing::DoorListWithNames(
+      {"GALAXY OF CRAGS", "DARK FOREST", "ZORK", "LEGEND OF THE RED HOG", "TRADEWARS"});
+  for (std::size_t i = 0; i < 5; ++i) records[i].TimesPlayed = static_cast<std::uint16_t>(i * 10);
+  records[2].TimesPlayed = 65000;  // door 3 wraps on the way
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
+  WriteFileBytes("qtbull.ans",
+                 "\x1b[1;33mDOORS\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD "
+                 "PPPPPPPPPPPPPPPPPPPPPP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
+  for (int node = 0; node < kNodes; ++node) {
+    const std::string node_dir = "node" + std::to_string(node);
+    std::filesystem::create_directory(node_dir);
+    WriteFileBytes(node_dir + "/DOOR.SYS",
+                   "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nCaller " +
+                       std::to_string(node) + "\r\n");
+  }
+  // A first play makes the bulletin the reader starts from.
+  ASSERT_EQ(testing::RunDoorTallyBinary({"node0", "1", "doors.ans"}).status, 0);
+
+  // The nodes are forked before the reader thread starts: a child of a
+  // threaded process could inherit a lock that thread holds.
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) nodes.push_back(StartNode(node, kPlaysPerNode, 3));
+  const std::string closing = "   " + std::string(kStartupBanner) + "\r\n";
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::string bulletin = ReadFileBytes("doors.ans");
+      if (bulletin.size() < closing.size() ||
+          bulletin.compare(bulletin.size() - closing.size(), closing.size(), closing) != 0 ||
+          bulletin.rfind("\x1b[1;33mDOORS\r\n", 0) != 0) {
+        ++torn;
+      }
+      ++reads;
+    }
+  });
+
+  int failed_nodes = 0;
+  for (pid_t pid : nodes) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed_nodes;
+  }
+  done = true;
+  reader.join();
+
+  EXPECT_EQ(failed_nodes, 0);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0) << "of " << reads.load() << " reads";
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  ASSERT_EQ(after.size(), 999u);
+  EXPECT_EQ(after[2].TimesPlayed, (65000 + kNodes * kPlaysPerNode) % 65536);
+  EXPECT_EQ(after[2].DoorName.view(), "ZORK");
+  EXPECT_EQ(after[2].LastPlayer.view().substr(0, 7), "CALLER ");
+  EXPECT_EQ(after[0].TimesPlayed, 1);  // the first play, nothing else
+  for (std::size_t i : {1u, 3u, 4u}) {
+    EXPECT_EQ(DoorListBytes({after[i]}), DoorListBytes({records[i]})) << "door " << i + 1;
+  }
+  // No temporary file of any node is left behind.
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    ++entries;
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+  EXPECT_EQ(entries, 3u + kNodes);
+}
+
+// While nodes play, the sysop inserts and deletes a door again and again.
+// Plays on the doors around it land on whichever record holds their door at
+// that moment, so none is lost and every named door stays in the list once.
+TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
+  testing::ScopedTempDir dir;
+  const std::vector<std::string> names = {"ONE", "TWO", "THREE", "FOUR", "FIVE",
+                                          "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(testing::DoorListWithNames(names)));
+  WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\n");
+  // Door 3 is the one inserted and deleted: a play on the free door the
+  // insert puts there would go with it, so the nodes play the others.
+  const std::vector<int> played_doors = {1, 2, 4, 5, 6, 7, 8, 9};
+  constexpr int kPlays = 60;
+  std::vector<pid_t> nodes;
+  for (std::size_t node = 0; node < played_doors.size(); ++node) {
+    const std::string node_dir = "node" + std::to_string(node);
+    std::filesystem::create_directory(node_dir);
+    WriteFileBytes(node_dir + "/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nCaller\n");
+    nodes.push_back(StartNode(static_cast<int>(node), kPlays, played_doors[node]));
+  }
+  DoorNameTable table;
+  LoadDoorNames(table);
+  int edits = 0;
+  std::size_t running = nodes.size();
+  while (running > 0) {
+    InsertDoor(3, table);
+    DeleteDoor(3, table);
+    ++edits;
+    for (pid_t& pid : nodes) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pid = 0;
+        --running;
+      }
+    }
+  }
+  EXPECT_GT(edits, 1);
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  ASSERT_EQ(after.size(), 999u);
+  long total_plays = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(after[i].DoorName.view(), names[i]);  // back in place, each once
+    total_plays += after[i].TimesPlayed;
+  }
+  for (std::size_t i = names.size(); i < after.size(); ++i) EXPECT_TRUE(after[i].IsFreeSlot());
+  EXPECT_EQ(total_plays, static_cast<long>(played_doors.size()) * kPlays);
+}
+
+}  // namespace
+}  // namespace doortally
