@@ -1,0 +1,76 @@
+// Faults injected by strace into the real binary's system calls: each play
+// ends with the error number of the failed call, the door list holds the
+// play only if its write went through, the previous bulletin stays whole, and
+// no temporary file is left.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+struct Fault {
+  const char* what;
+  std::vector<std::string> strace_filter;  // -P and -e options
+  int status;
+  bool play_recorded;
+};
+
+TEST(StraceInjectTest, FailedCallsOfARealPlay) {
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const std::vector<Fault> faults = {
+      {"read of the record", {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"}, 161,
+       false},
+      {"lock of the door list", {"-P", "qtdrlist.dat", "-e", "inject=fcntl:error=EIO:when=1"}, 162,
+       false},
+      {"write of the record", {"-P", "qtdrlist.dat", "-e", "inject=pwrite64:error=ENOSPC:when=1"},
+       101, false},
+      {"close after the record", {"-P", "qtdrlist.dat", "-e", "inject=close:error=EIO:when=1"}, 160,
+       true},
+      {"read of the list for the bulletin",
+       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=2"}, 161, true},
+      {"template read", {"-P", "qtbull.ans", "-e", "inject=read:error=EIO:when=1"}, 161, true},
+      {"bulletin write", {"-e", "inject=write:error=ENOSPC:when=1"}, 101, true},
+      {"bulletin flush", {"-e", "inject=fdatasync:error=EIO:when=1"}, 160, true},
+      {"bulletin move", {"-e", "inject=rename:error=EROFS:when=1"}, 150, true},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    testing::ScopedTempDir dir;
+    std::vector<DoorRecord> records = testing::DoorListWithNames({"ZORK", "DARK FOREST"});
+    records[0].TimesPlayed = 41;
+    WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
+    WriteFileBytes("qtbull.ans", "TOP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
+    std::filesystem::create_directory("node1");
+    WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+    WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+
+    std::string command = "strace -f -o /dev/null";
+    for (const std::string& option : fault.strace_filter) command += " '" + option + "'";
+    command += std::string(" ") + DOORTALLY_BINARY + " node1 1 doors.ans >output 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), fault.status) << ReadFileBytes("output");
+    EXPECT_NE(ReadFileBytes("output").find("ERROR :"), std::string::npos);
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, fault.play_recorded ? 42 : 41);
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat").size(), 999u);
+    EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace doortally
