@@ -16,12 +16,14 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
   static const std::string directory = [] {
     std::string pattern = "/tmp/doortally-fuzz-XXXXXX";
     FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    std::atexit([] {
-      unlink((directory + "/DOOR.SYS").c_str());
-      rmdir(directory.c_str());
-    });
     return pattern;
   }();
+  // Registered after `directory` exists, so it runs before it is destroyed.
+  static const bool cleanup_registered = std::atexit([] {
+                                           unlink((directory + "/DOOR.SYS").c_str());
+                                           rmdir(directory.c_str());
+                                         }) == 0;
+  FUZZ_CHECK(cleanup_registered);
   const std::string path = directory + "/DOOR.SYS";
   {
     File file = File::OpenIfExists(path, O_WRONLY | O_CREAT | O_TRUNC).value();

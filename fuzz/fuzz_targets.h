@@ -12,5 +12,7 @@ namespace doortally::fuzz {
 int FuzzDoorNumber(const std::uint8_t* data, std::size_t size);
 int FuzzDropFile(const std::uint8_t* data, std::size_t size);
 int FuzzDoorRecord(const std::uint8_t* data, std::size_t size);
+int FuzzTemplate(const std::uint8_t* data, std::size_t size);
+int FuzzKeyDecoder(const std::uint8_t* data, std::size_t size);
 
 }  // namespace doortally::fuzz

@@ -20,6 +20,8 @@ constexpr Target kTargets[] = {
     {"door_number", fuzz::FuzzDoorNumber},
     {"drop_file", fuzz::FuzzDropFile},
     {"door_record", fuzz::FuzzDoorRecord},
+    {"template", fuzz::FuzzTemplate},
+    {"key_decoder", fuzz::FuzzKeyDecoder},
 };
 
 TEST(FuzzCorpusTest, EveryCorpusRunsClean) {

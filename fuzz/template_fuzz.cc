@@ -1,0 +1,63 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "bulletin/row_line.h"
+#include "files/file.h"
+#include "files/line_reader.h"
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+
+namespace doortally::fuzz {
+namespace {
+
+bool FieldsFitTheirPlaceholders(const DoorRecord& record) {
+  return record.LastPlayMonth < 100 && record.LastPlayDay < 100 &&
+         (record.LastPlayYear == 0 || (record.LastPlayYear >= 1900 && record.LastPlayYear < 2100));
+}
+
+}  // namespace
+
+// The first 59 bytes are a door's record, the rest a template: every line is
+// read as the bulletin reads it, filled as a row and blanked as a leftover.
+int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = [] {
+    std::string pattern = "/tmp/doortally-fuzz-template-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    FUZZ_CHECK(fd >= 0);
+    close(fd);
+    return pattern;
+  }();
+  // Registered after `path` exists, so it runs before `path` is destroyed.
+  static const bool cleanup_registered = std::atexit([] { unlink(path.c_str()); }) == 0;
+  FUZZ_CHECK(cleanup_registered);
+  RecordBytes bytes{};
+  const std::size_t record_size = std::min(size, bytes.size());
+  std::copy_n(data, record_size, bytes.begin());
+  const DoorRecord record = DoorRecord::FromBytes(bytes);
+  {
+    File file = File::Open(path, O_WRONLY | O_TRUNC);
+    file.Write(data + record_size, size - record_size);
+    file.Close();
+  }
+  LineReader reader(File::Open(path, O_RDONLY));
+  for (int pass = 0; pass < 2; ++pass) {
+    std::size_t lines = 0;
+    while (!reader.AtEnd()) {
+      const std::string line = reader.ReadLine();
+      FUZZ_CHECK(line.find_first_of("\r\x1A") == std::string::npos);
+      FUZZ_CHECK(++lines <= size);  // every line costs at least one byte
+      FUZZ_CHECK(BlankPlaceholders(line).size() == line.size());
+      if (!IsRowLine(line)) continue;
+      const std::string filled = FillRowLine(line, static_cast<int>(lines % 999), record);
+      if (FieldsFitTheirPlaceholders(record)) FUZZ_CHECK(filled.size() == line.size());
+    }
+    reader.Rewind();
+  }
+  return 0;
+}
+
+}  // namespace doortally::fuzz
