@@ -56,7 +56,10 @@ AtomicFile::AtomicFile(const std::string& target) : target_(FollowLinks(target))
   } else {
     mode_ = NewFileMode();
   }
-  std::string pattern = JoinPath(DirectoryOf(target_), "." + BaseNameOf(target_) + ".XXXXXX");
+  // Hidden, beside the target, so the rename never crosses a file system.
+  std::string temp_name = ".";
+  temp_name.append(BaseNameOf(target_)).append(".XXXXXX");
+  std::string pattern = JoinPath(DirectoryOf(target_), temp_name);
   const int fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
   temp_path_ = pattern;
