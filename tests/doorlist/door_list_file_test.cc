@@ -121,25 +121,24 @@ TEST(DoorListFileTest, WritesLandInPlaceAndReplaceKeepsPermissionBits) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
-// A child holds the lock and, while we wait for it, replaces the list; our
-// batch must end up on the new file, not on the one it first opened.
-TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
-  ScopedTempDir dir;
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
+// Another process takes the exclusive lock, then, while we wait for it, does
+// `change` to the door list and lets go; `wait_and_check` runs meanwhile.
+// The child's pause gives the parent time to block on the lock.
+template <typename Change, typename Check>
+void WhileAnotherHolderChangesTheList(Change change, Check wait_and_check) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   if (child == 0) {
     DoorListFile list = OpenDoorList(LockMode::kExclusive);
     if (write(ready[1], "x", 1) != 1) _exit(1);
-    usleep(200 * 1000);  // give the parent time to block on the lock
-    list.ReplaceDoorRecords(DoorListWithNames({"NEW"}));
+    usleep(200 * 1000);
+    change(list);
     _exit(0);
   }
   char byte;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  DoorListFile list = OpenDoorList(LockMode::kExclusive);
-  EXPECT_EQ(list.ReadDoorRecord(0).DoorName.view(), "NEW");
+  wait_and_check();
   int status;
   waitpid(child, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -147,26 +146,24 @@ TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
   close(ready[1]);
 }
 
+// Our batch must end up on the new file, not on the one it first opened.
+TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
+  ScopedTempDir dir;
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
+  WhileAnotherHolderChangesTheList(
+      [](const DoorListFile& list) { list.ReplaceDoorRecords(DoorListWithNames({"NEW"})); },
+      [] {
+        DoorListFile list = OpenDoorList(LockMode::kExclusive);
+        EXPECT_EQ(list.ReadDoorRecord(0).DoorName.view(), "NEW");
+      });
+}
+
 TEST(DoorListFileTest, ABatchWaitingForTheLockOfARemovedListEndsWithErrorTwo) {
   ScopedTempDir dir;
   WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    DoorListFile list = OpenDoorList(LockMode::kExclusive);
-    if (write(ready[1], "x", 1) != 1) _exit(1);
-    usleep(200 * 1000);  // give the parent time to block on the lock
-    unlink("qtdrlist.dat");
-    _exit(0);
-  }
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
-  int status;
-  waitpid(child, &status, 0);
-  close(ready[0]);
-  close(ready[1]);
+  WhileAnotherHolderChangesTheList(
+      [](const DoorListFile&) { unlink("qtdrlist.dat"); },
+      [] { EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
 }
 
 }  // namespace
