@@ -56,7 +56,8 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
     WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
     WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
 
-    std::string command = "strace -f -o /dev/null";
+    // LeakSanitizer cannot run under ptrace; a sanitizer build keeps the rest.
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null";
     for (const std::string& option : fault.strace_filter) command += " '" + option + "'";
     command += std::string(" ") + DOORTALLY_BINARY + " node1 1 doors.ans >output 2>&1";
     const int status = std::system(command.c_str());
