@@ -12,6 +12,7 @@ second with and without another node hammering the same door.
 import json
 import os
 import shutil
+import signal
 import statistics
 import struct
 import subprocess
@@ -69,8 +70,8 @@ def compare_with_cat(directory):
     cat_cmd = "cat qtdrlist.dat qtbull.ans > out"
     if shutil.which("hyperfine"):
         export = os.path.join(directory, "hyperfine.json")
-        subprocess.run(["hyperfine", "-N", "--warmup", "20", "--runs", "300",
-                        "--export-json", export, "-s", "none", play_cmd, cat_cmd],
+        subprocess.run(["hyperfine", "--warmup", "20", "--runs", "300", "--shell", "bash",
+                        "--export-json", export, "--style", "none", play_cmd, cat_cmd],
                        cwd=directory, check=True, stdout=subprocess.DEVNULL)
         results = json.load(open(export))["results"]
         return results[0]["median"], results[1]["median"], "hyperfine"
@@ -86,18 +87,18 @@ def syscalls(directory):
                    cwd=directory, check=True, stdout=subprocess.DEVNULL)
     for line in open(log):
         if line.strip().endswith("total"):
-            return int(line.split()[2])
+            return int(line.split()[3])  # % time, seconds, usecs/call, calls
     return None
 
 
 def peak_memory_kib(directory):
-    # A fresh process whose only child is the play, so no other child's peak counts.
-    probe = ("import resource, subprocess, sys; "
-             "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True); "
-             "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)")
-    out = subprocess.run([sys.executable, "-c", probe, BINARY, "node1", "1", "out.ans"],
+    # GNU time reports the play's own peak; a Python parent would add the
+    # memory of the interpreter it forked from.
+    if not os.path.exists("/usr/bin/time"):
+        return None
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", BINARY, "node1", "1", "out.ans"],
                          cwd=directory, check=True, capture_output=True, text=True)
-    return int(out.stdout)
+    return int(out.stderr.strip().splitlines()[-1])
 
 
 def plays_per_second(directory, seconds=2.0, hammer=False):
@@ -105,28 +106,45 @@ def plays_per_second(directory, seconds=2.0, hammer=False):
     if hammer:
         hammerer = subprocess.Popen(
             ["sh", "-c", f"while :; do {BINARY} node1 1 hammer.ans >/dev/null; done"],
-            cwd=directory)
+            cwd=directory, start_new_session=True)
     count = 0
     end = time.perf_counter() + seconds
     while time.perf_counter() < end:
         play(directory)
         count += 1
     if hammerer:
-        hammerer.terminate()
+        os.killpg(hammerer.pid, signal.SIGTERM)  # the loop and the play it runs
         hammerer.wait()
+        time.sleep(0.1)
     return count / seconds
 
 
+def boards():
+    """Where to measure: the temporary folder's disk and, if there is one, a
+    tmpfs, where the bulletin's flush to disk costs nothing."""
+    places = [("disk", tempfile.gettempdir())]
+    if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
+        places.append(("tmpfs", "/dev/shm"))
+    return places
+
+
 def main():
+    print(f"binary: {BINARY}")
+    for place, parent in boards():
+        with tempfile.TemporaryDirectory(prefix="doortally-bench-", dir=parent) as board:
+            make_board(board, 999)
+            play(board)
+            play_s, cat_s, how = compare_with_cat(board)
+            print(f"[{place}] play, 999 doors, 25-row template: {play_s * 1e3:.2f} ms median "
+                  f"({how}); cat qtdrlist.dat qtbull.ans > out: {cat_s * 1e3:.2f} ms; "
+                  f"ratio {play_s / cat_s:.2f}")
     with tempfile.TemporaryDirectory(prefix="doortally-bench-") as board:
         make_board(board, 999)
         play(board)
-        play_s, cat_s, how = compare_with_cat(board)
-        print(f"play, 999 doors, 25-row template: {play_s * 1e3:.3f} ms median ({how})")
-        print(f"cat qtdrlist.dat qtbull.ans > out: {cat_s * 1e3:.3f} ms median")
-        print(f"ratio play / cat: {play_s / cat_s:.2f}")
         print(f"system calls of one play (strace -c -f): {syscalls(board)}")
-        print(f"peak memory of one play: {peak_memory_kib(board) / 1024:.1f} MiB")
+        memory = peak_memory_kib(board)
+        if memory is not None:
+            print(f"peak memory of one play: {memory / 1024:.1f} MiB")
         print(f"plays per second, alone: {plays_per_second(board):.0f}")
         print(f"plays per second, another node hammering the same door: "
               f"{plays_per_second(board, hammer=True):.0f}")
@@ -135,7 +153,7 @@ def main():
             make_board(board, doors)
             play(board)
             seconds = median_seconds(f"{BINARY} node1 1 out.ans", board)
-            print(f"play with {doors:3d} doors in use: {seconds * 1e3:.3f} ms median")
+            print(f"play with {doors:3d} doors in use: {seconds * 1e3:.2f} ms median")
 
 
 if __name__ == "__main__":

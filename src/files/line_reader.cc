@@ -5,8 +5,20 @@
 
 namespace doortally {
 namespace {
+
 constexpr char kCtrlZ = 0x1A;
+
+// The first CR or LF in [start, limit), or limit: memchr for each, since
+// template lines run long and a byte-at-a-time scan costs most of a play.
+const char* FindLineEnd(const char* start, const char* limit) {
+  const auto size = static_cast<std::size_t>(limit - start);
+  const void* lf = std::memchr(start, '\n', size);
+  const char* end = lf ? static_cast<const char*>(lf) : limit;
+  const void* cr = std::memchr(start, '\r', static_cast<std::size_t>(end - start));
+  return cr ? static_cast<const char*>(cr) : end;
 }
+
+}  // namespace
 
 LineReader::LineReader(File file) : file_(std::move(file)), block_(kBlockSize) {}
 
@@ -32,9 +44,7 @@ std::string LineReader::ReadLine() {
   std::string line;
   while (Fill()) {
     const char* start = block_.data() + next_;
-    const char* limit = block_.data() + end_;
-    const char* stop = std::find_if(start, limit,
-                                    [](char c) { return c == '\r' || c == '\n'; });
+    const char* stop = FindLineEnd(start, block_.data() + end_);
     line.append(start, stop);
     next_ = static_cast<std::size_t>(stop - block_.data());
     if (next_ == end_) continue;  // the line goes on in the next block

@@ -52,11 +52,26 @@ class ShortString {
     length_ = static_cast<std::uint8_t>(count);
   }
 
+  // Appends up to the capacity; the rest is dropped.
+  constexpr void Append(std::string_view text) {
+    const std::size_t at = size();
+    const std::size_t count = std::min(text.size(), N - at);
+    std::copy_n(text.data(), count, chars_.begin() + at);
+    length_ = static_cast<std::uint8_t>(at + count);
+  }
+  constexpr void Append(std::size_t count, char c) {
+    const std::size_t at = size();
+    count = std::min(count, N - at);
+    std::fill_n(chars_.begin() + at, count, c);
+    length_ = static_cast<std::uint8_t>(at + count);
+  }
+
   constexpr std::size_t size() const { return std::min<std::size_t>(length_, N); }
   constexpr bool empty() const { return size() == 0; }
   constexpr std::string_view view() const { return {chars_.data(), size()}; }
   std::string str() const { return std::string(view()); }
   constexpr char operator[](std::size_t i) const { return chars_[i]; }
+  constexpr void Set(std::size_t i, char c) { chars_[i] = c; }
   constexpr bool Contains(std::string_view needle) const {
     return view().find(needle) != std::string_view::npos;
   }

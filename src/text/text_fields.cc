@@ -1,38 +1,51 @@
 #include "text/text_fields.h"
 
-#include <string>
+#include <charconv>
 
 namespace doortally {
+namespace {
 
-Text UpCaseText(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  }
-  return Text(result);
+// The decimal digits of a value, built on the stack: the bulletin makes five
+// fields for each of up to 999 doors, so no field allocates.
+template <typename Number>
+Text Decimal(Number value) {
+  char digits[8];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  return Text(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
 }
 
-Text IntToText(std::int16_t value) { return Text(std::to_string(value)); }
+Text WithZeros(std::size_t zeros, std::int16_t value) {
+  Text result;
+  result.Append(zeros, '0');
+  result.Append(IntToText(value).view());
+  return result;
+}
 
-Text WordToText(std::uint16_t value) { return Text(std::to_string(value)); }
+}  // namespace
+
+Text UpCaseText(std::string_view text) {
+  Text result(text);
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    const char c = result[i];
+    if (c >= 'a' && c <= 'z') result.Set(i, static_cast<char>(c - ('a' - 'A')));
+  }
+  return result;
+}
+
+Text IntToText(std::int16_t value) { return Decimal(value); }
+
+Text WordToText(std::uint16_t value) { return Decimal(value); }
 
 Text PadRight(std::string_view text, std::uint8_t n) {
-  std::string result(text);
-  if (result.size() <= n) result.append(n - result.size() + 1, ' ');
-  return Text(result);
+  Text result(text);
+  if (text.size() <= n) result.Append(n - text.size() + 1, ' ');
+  return result;
 }
 
 Text ZeroPad3(std::int16_t value) {
-  const std::string digits(IntToText(value).view());
-  if (value < 10) return Text("00" + digits);
-  if (value < 100) return Text("0" + digits);
-  return Text(digits);
+  return WithZeros(value < 10 ? 2 : value < 100 ? 1 : 0, value);
 }
 
-Text ZeroPad2(std::int16_t value) {
-  const std::string digits(IntToText(value).view());
-  if (value < 10) return Text("0" + digits);
-  return Text(digits);
-}
+Text ZeroPad2(std::int16_t value) { return WithZeros(value < 10 ? 1 : 0, value); }
 
 }  // namespace doortally
