@@ -4,12 +4,11 @@
   bench/play_bench.py [path/to/doortally]
 
 Prints, all from one run so that the figures compare: a play against
-`cat qtdrlist.dat qtbull.ans > out` (hyperfine medians, or a loop of medians
-when hyperfine is missing), the system calls of one play (strace -c -f), its
+`cat qtdrlist.dat qtbull.ans > out` (medians of the two run in turn), on
+disk and on a tmpfs, the system calls of one play (strace -c -f), its
 peak memory, the cost against the number of doors in use, and plays per
 second with and without another node hammering the same door.
 """
-import json
 import os
 import shutil
 import signal
@@ -59,24 +58,27 @@ def median_seconds(command, directory, runs=200):
     times = []
     for _ in range(runs):
         start = time.perf_counter()
-        subprocess.run(command, cwd=directory, shell=True, check=True,
-                       stdout=subprocess.DEVNULL)
+        subprocess.run(command, cwd=directory, check=True, stdout=subprocess.DEVNULL)
         times.append(time.perf_counter() - start)
     return statistics.median(times)
 
 
-def compare_with_cat(directory):
-    play_cmd = f"{BINARY} node1 1 out.ans"
-    cat_cmd = "cat qtdrlist.dat qtbull.ans > out"
-    if shutil.which("hyperfine"):
-        export = os.path.join(directory, "hyperfine.json")
-        subprocess.run(["hyperfine", "--warmup", "20", "--runs", "300", "--shell", "bash",
-                        "--export-json", export, "--style", "none", play_cmd, cat_cmd],
-                       cwd=directory, check=True, stdout=subprocess.DEVNULL)
-        results = json.load(open(export))["results"]
-        return results[0]["median"], results[1]["median"], "hyperfine"
-    return (median_seconds(play_cmd, directory), median_seconds(cat_cmd, directory),
-            "loop of 200")
+def compare_with_cat(directory, runs=400):
+    """Medians of a play and of cat, the two run in turn from one loop so that
+    the machine's noise falls on both alike. Both start the same way; cat's
+    output goes to a file opened for each run, as the shell would."""
+    play_cmd = [BINARY, "node1", "1", "out.ans"]
+    cat_cmd = ["cat", "qtdrlist.dat", "qtbull.ans"]
+    play_times, cat_times = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        subprocess.run(play_cmd, cwd=directory, stdout=subprocess.DEVNULL, check=True)
+        play_times.append(time.perf_counter() - start)
+        start = time.perf_counter()
+        with open(os.path.join(directory, "out"), "wb") as out:
+            subprocess.run(cat_cmd, cwd=directory, stdout=out, check=True)
+        cat_times.append(time.perf_counter() - start)
+    return statistics.median(play_times), statistics.median(cat_times), f"{runs} runs each"
 
 
 def syscalls(directory):
@@ -152,7 +154,7 @@ def main():
         with tempfile.TemporaryDirectory(prefix="doortally-bench-") as board:
             make_board(board, doors)
             play(board)
-            seconds = median_seconds(f"{BINARY} node1 1 out.ans", board)
+            seconds = median_seconds([BINARY, "node1", "1", "out.ans"], board)
             print(f"play with {doors:3d} doors in use: {seconds * 1e3:.2f} ms median")
 
 
