@@ -1,0 +1,90 @@
+// A disk that fills up: a small tmpfs in a private mount namespace, so that
+// nothing outlives the test. Where mounting is not allowed (not root, or no
+// namespaces) the tests say so and skip; the file-size limit test of the
+// bulletin covers the same error there.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "doorlist/door_list_file.h"
+#include "files/run_error.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+constexpr int kCannotMount = 77;
+
+// Runs `body` in a child with `size` bytes of tmpfs mounted at a fresh
+// directory and made current; the child's exit status comes back.
+int InSmallDisk(const std::string& size, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
+    // Mounts made here stay in this namespace only.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kCannotMount);
+    std::filesystem::create_directory("disk");
+    if (mount("tmpfs", "disk", "tmpfs", 0, ("size=" + size).c_str()) != 0) _exit(kCannotMount);
+    if (chdir("disk") != 0) _exit(kCannotMount);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
+  testing::ScopedTempDir dir;
+  std::vector<std::string> names;
+  for (int door = 1; door <= 999; ++door) names.push_back("DOOR " + std::to_string(door));
+  const std::string list = DoorListBytes(testing::DoorListWithNames(names));
+  const int status = InSmallDisk("80k", [&] {
+    // 15 pages of door list, a page each for the template and the old
+    // bulletin; the new bulletin of 999 rows needs some 40 KiB more.
+    WriteFileBytes("qtdrlist.dat", list);
+    WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD\r\n");
+    std::filesystem::create_directory("node1");
+    WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+    const testing::RunResult run = testing::RunDoorTallyBinary({"node1", "1", "doors.ans"});
+    if (run.output.find("ERROR :DISK WRITE ERROR: DISK FULL ERROR") == std::string::npos) return 1;
+    if (ReadFileBytes("doors.ans") != "THE OLD BULLETIN\r\n") return 2;
+    if (testing::ReadDoorList("qtdrlist.dat")[0].TimesPlayed != 1) return 3;  // play kept
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      if (entry.path().filename().string().front() == '.') return 4;
+    }
+    return run.status;
+  });
+  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(status, 101);
+}
+
+TEST(DiskFullTest, ADoorListThatDoesNotFitIsNeverLeftHalfMade) {
+  testing::ScopedTempDir dir;
+  const int status = InSmallDisk("32k", [] {
+    try {
+      EnsureDoorList();
+    } catch (const RunError& error) {
+      if (std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator()) {
+        return 1;  // neither qtdrlist.dat nor its temporary file may stay
+      }
+      return error.code;
+    }
+    return 0;
+  });
+  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(status, 101);
+}
+
+}  // namespace
+}  // namespace doortally
