@@ -218,10 +218,7 @@ class EditorPane {
     // if the test left it running.
     Tmux("kill-server");
     const pid_t pid = BinaryPid();
-    const auto deadline = std::chrono::steady_clock::now() + kPaneDeadline;
-    while (pid > 0 && kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
-      usleep(static_cast<useconds_t>(kPanePoll.count() * 1000));
-    }
+    PollUntil([&] { return pid <= 0 || kill(pid, 0) != 0; });
   }
   EditorPane(const EditorPane&) = delete;
   EditorPane& operator=(const EditorPane&) = delete;
@@ -255,14 +252,8 @@ class EditorPane {
   // Polls the screen until `ready` holds. On the deadline, a failure that
   // shows the last screen, and false.
   bool WaitFor(const std::function<bool(const PaneScreen&)>& ready, const std::string& what) {
-    const auto deadline = std::chrono::steady_clock::now() + kPaneDeadline;
     PaneScreen screen;
-    while (started_) {
-      screen = Capture();
-      if (ready(screen)) return true;
-      if (std::chrono::steady_clock::now() > deadline) break;
-      usleep(static_cast<useconds_t>(kPanePoll.count() * 1000));
-    }
+    if (PollUntil([&] { return ready(screen = Capture()); })) return true;
     ADD_FAILURE() << "timed out waiting for " << what << "; the screen:\n" << screen.Dump();
     return false;
   }
@@ -288,18 +279,26 @@ class EditorPane {
  private:
   ShellResult Tmux(const std::string& arguments) { return RunShell(prefix_ + arguments + " 2>&1"); }
 
-  // A marker file of the wrapper script, complete once it ends in a newline.
-  bool WaitForFile(const std::string& name) {
-    const std::string path = scratch_ + "/" + name;
+  // Polls until `done` holds or the deadline passes.
+  bool PollUntil(const std::function<bool()>& done) const {
     const auto deadline = std::chrono::steady_clock::now() + kPaneDeadline;
     while (started_) {
-      if (FileExists(path)) {
-        const std::string bytes = ReadFileBytes(path);
-        if (!bytes.empty() && bytes.back() == '\n') return true;
-      }
+      if (done()) return true;
       if (std::chrono::steady_clock::now() > deadline) break;
       usleep(static_cast<useconds_t>(kPanePoll.count() * 1000));
     }
+    return false;
+  }
+
+  // A marker file of the wrapper script, complete once it ends in a newline.
+  bool WaitForFile(const std::string& name) {
+    const std::string path = scratch_ + "/" + name;
+    if (PollUntil([&] {
+          if (!FileExists(path)) return false;
+          const std::string bytes = ReadFileBytes(path);
+          return !bytes.empty() && bytes.back() == '\n';
+        }))
+      return true;
     ADD_FAILURE() << "timed out waiting for " << name << "; the screen:\n" << Capture().Dump();
     return false;
   }

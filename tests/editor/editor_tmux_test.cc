@@ -112,6 +112,12 @@ class EditorTmuxTest : public ::testing::Test {
     return pane;
   }
   std::string DoorList(const EditorPane& pane) { return ReadFileBytes(pane.DoorListPath()); }
+  // Esc in the grid: the save, a normal end, and the list as expected.
+  void LeaveWithEsc(EditorPane& pane, const std::vector<DoorRecord>& expected) {
+    pane.Keys({"Escape"});
+    EXPECT_EQ(pane.WaitForExit(), 0);
+    EXPECT_EQ(DoorList(pane), DoorListBytes(expected));
+  }
 
   ScopedTempDir dir_;
 };
@@ -119,8 +125,7 @@ class EditorTmuxTest : public ::testing::Test {
 TEST_F(EditorTmuxTest, NewListIsCreatedAndShownAsTheModelDrawsIt) {
   auto pane = Start(nullptr);
   ASSERT_TRUE(pane);
-  EXPECT_EQ(DoorList(*pane),
-            DoorListBytes(std::vector<DoorRecord>(kRecordCount, BlankDoorRecord())));
+  EXPECT_EQ(DoorList(*pane), DoorListBytes(DoorListWithNames({})));
   const PaneScreen s = pane->Capture();
   EXPECT_EQ(NumberField(s), "GAME NUM:001");
   EXPECT_EQ(s.ColoursAt(10, 77), ShownAs(0x0F));
@@ -203,15 +208,11 @@ TEST_F(EditorTmuxTest, ArrowPageAndCapitalLetterKeysMoveTheHighlight) {
       EXPECT_EQ(s.Text(25, 2, 8), "DOOR 015");
     }
   }
-  pane->Keys({"Escape"});
-  EXPECT_EQ(pane->WaitForExit(), 0);
-  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
 }
 
 TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) {
-  std::vector<DoorRecord> records(kRecordCount, BlankDoorRecord());
-  records[0].DoorName = Padded("ZORK");
-  records[1].DoorName = Padded("LORD");
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK"), Padded("LORD")});
   records[1].TimesPlayed = 12;
   records[1].LastPlayYear = 2025;
   records[1].LastPlayMonth = 11;
@@ -247,9 +248,7 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   // Stored at once: upper case, padded to 21, the statistics as they were.
   records[1].DoorName = "TRADEWARS" + std::string(12, ' ');
   EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
-  pane->Keys({"Escape"});
-  EXPECT_EQ(pane->WaitForExit(), 0);
-  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
 }
 
 TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
@@ -289,14 +288,11 @@ TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
         std::string("the list after ") + step.key));
     EXPECT_EQ(DoorList(*pane), DoorListBytes(*step.file)) << "after " << step.key;
   }
-  pane->Keys({"Escape"});
-  EXPECT_EQ(pane->WaitForExit(), 0);
-  EXPECT_EQ(DoorList(*pane), DoorListBytes(restored));
+  LeaveWithEsc(*pane, restored);
 }
 
 TEST_F(EditorTmuxTest, EscWritesEveryNameAndGivesTheTerminalBack) {
-  std::vector<DoorRecord> records(kRecordCount, BlankDoorRecord());
-  records[0].DoorName = Padded("ZORK");
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK")});
   auto pane = Start(&records);
   ASSERT_TRUE(pane);
 
@@ -334,8 +330,7 @@ TEST_F(EditorTmuxTest, EscInTheRenameFieldStoresTheTextAndLeaves) {
   pane->Keys({"Escape"});
   EXPECT_EQ(pane->WaitForExit(), 0);
 
-  std::vector<DoorRecord> records(kRecordCount, BlankDoorRecord());
-  records[0].DoorName = "XMPTY" + std::string(16, ' ');
+  std::vector<DoorRecord> records = DoorListWithNames({"XMPTY" + std::string(16, ' ')});
   EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
   ASSERT_TRUE(
       pane->WaitFor([](const PaneScreen& s) { return ShowsOnly(s, {std::string(kClosingBanner)}); },
@@ -345,8 +340,7 @@ TEST_F(EditorTmuxTest, EscInTheRenameFieldStoresTheTextAndLeaves) {
 }
 
 TEST_F(EditorTmuxTest, BreaksEndAtOnceWithNothingHalfWritten) {
-  std::vector<DoorRecord> records(kRecordCount, BlankDoorRecord());
-  records[0].DoorName = Padded("ZORK");
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK")});
   records[0].TimesPlayed = 4;
   std::vector<DoorRecord> inserted = records;
   inserted.insert(inserted.begin(), BlankDoorRecord());
