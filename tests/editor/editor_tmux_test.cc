@@ -233,13 +233,13 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   EXPECT_EQ(s.ColoursAt(6, 6), kHighlight);     // the field
   EXPECT_EQ(s.ColoursAt(5, 5), ShownAs(0x1F));  // the frame
 
-  pane->Type("tradewars");
-  ASSERT_TRUE(pane->WaitForText("║tradewars   "));  // shown as typed
+  pane->Type("starfarer");
+  ASSERT_TRUE(pane->WaitForText("║starfarer   "));  // shown as typed
   pane->Keys({"Enter"});
   ASSERT_TRUE(pane->WaitFor(
       [](const PaneScreen& screen) {
         return !screen.Contains("ENTER DOOR NAME") &&
-               SlotText(screen, 2, 1, 20) == "TRADEWARS" + std::string(11, ' ');
+               SlotText(screen, 2, 1, 20) == "STARFARER" + std::string(11, ' ');
       },
       "the renamed door in the grid"));
   s = pane->Capture();
@@ -247,7 +247,7 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   EXPECT_EQ(SlotText(s, 1, 1), "ZORK    ");
 
   // Stored at once: upper case, padded to 21, the statistics as they were.
-  records[1].DoorName = "TRADEWARS" + std::string(12, ' ');
+  records[1].DoorName = "STARFARER" + std::string(12, ' ');
   EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
   LeaveWithEsc(*pane, records);
 }
