@@ -96,9 +96,9 @@ TEST(RowLineTest, LongLinesStayWhole) {
   std::string line;
   for (int i = 0; i < 40; ++i) line += escape;  // 280 bytes of colour before the row
   line += "000|" + std::string(kNamePlaceholder) + "|\x1b[0m";
-  const std::string filled = FillRowLine(line, 499, Played("USURPER", 1, 2001, 1, 1, "BOB"));
+  const std::string filled = FillRowLine(line, 499, Played("SKYRAID", 1, 2001, 1, 1, "BOB"));
   EXPECT_EQ(filled.size(), line.size());
-  EXPECT_EQ(filled.substr(280), "500|USURPER" + std::string(18, ' ') + "|\x1b[0m");
+  EXPECT_EQ(filled.substr(280), "500|SKYRAID" + std::string(18, ' ') + "|\x1b[0m");
 }
 
 TEST(RowLineTest, BlankingClearsTheFirstOfEachPlaceholder) {

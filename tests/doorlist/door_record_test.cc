@@ -44,11 +44,11 @@ TEST(DoorRecordTest, WritesBackEveryByteAsRead) {
 
 TEST(DoorRecordTest, AChangedStringWritesOnlyItsLengthAndCharacters) {
   DoorRecord record = DoorRecord::FromBytes(GalaxyBytes());
-  record.DoorName = "ZORK";
+  record.DoorName = "KEEP";
   record.TimesPlayed = 0xABCD;
   const RecordBytes bytes = record.ToBytes();
   EXPECT_EQ(bytes[0], 4);
-  EXPECT_EQ(AsString(bytes).substr(1, 18), std::string("ZORKXY OF CRAGSXYZ"));  // old tail kept
+  EXPECT_EQ(AsString(bytes).substr(1, 18), std::string("KEEPXY OF CRAGSXYZ"));  // old tail kept
   EXPECT_EQ(bytes[26], 0xCD);
   EXPECT_EQ(bytes[27], 0xAB);
 }

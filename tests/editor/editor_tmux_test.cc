@@ -213,7 +213,7 @@ TEST_F(EditorTmuxTest, ArrowPageAndCapitalLetterKeysMoveTheHighlight) {
 }
 
 TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) {
-  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK"), Padded("LORD")});
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("KEEP"), Padded("LORD")});
   records[1].TimesPlayed = 12;
   records[1].LastPlayYear = 2025;
   records[1].LastPlayMonth = 11;
@@ -244,7 +244,7 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
       "the renamed door in the grid"));
   s = pane->Capture();
   EXPECT_EQ(Highlighted(s, 1), std::vector<int>{2});
-  EXPECT_EQ(SlotText(s, 1, 1), "ZORK    ");
+  EXPECT_EQ(SlotText(s, 1, 1), "KEEP    ");
 
   // Stored at once: upper case, padded to 21, the statistics as they were.
   records[1].DoorName = "STARFARER" + std::string(12, ' ');
@@ -293,7 +293,7 @@ TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
 }
 
 TEST_F(EditorTmuxTest, EscWritesEveryNameAndGivesTheTerminalBack) {
-  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK")});
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("KEEP")});
   auto pane = Start(&records);
   ASSERT_TRUE(pane);
 
@@ -341,7 +341,7 @@ TEST_F(EditorTmuxTest, EscInTheRenameFieldStoresTheTextAndLeaves) {
 }
 
 TEST_F(EditorTmuxTest, BreaksEndAtOnceWithNothingHalfWritten) {
-  std::vector<DoorRecord> records = DoorListWithNames({Padded("ZORK")});
+  std::vector<DoorRecord> records = DoorListWithNames({Padded("KEEP")});
   records[0].TimesPlayed = 4;
   std::vector<DoorRecord> inserted = records;
   inserted.insert(inserted.begin(), BlankDoorRecord());
@@ -367,7 +367,7 @@ TEST_F(EditorTmuxTest, BreaksEndAtOnceWithNothingHalfWritten) {
     auto pane = Start(&records);
     ASSERT_TRUE(pane);
     pane->Keys({"IC"});  // one operation done before the break
-    ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return SlotText(s, 2, 1) == "ZORK    "; },
+    ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return SlotText(s, 2, 1) == "KEEP    "; },
                               "the insert"));
     c.act(*pane);
     EXPECT_EQ(pane->WaitForExit(), 255);

@@ -25,7 +25,7 @@ using testing::DoorListBytes;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-const std::vector<std::string> kNames = {"GALAXY OF CRAGS", "DARK FOREST", "ZORK",
+const std::vector<std::string> kNames = {"GALAXY OF CRAGS", "DARK FOREST", "KEEP",
                                          "STARPORT TRADER", "THE IRON KEEP"};
 
 void MakeBoard() {

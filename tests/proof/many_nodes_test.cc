@@ -45,7 +45,7 @@ pid_t StartNode(int node, int plays, int door) {
 TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
   testing::ScopedTempDir dir;
   std::vector<DoorRecord> records = testing::DoorListWithNames(
-      {"GALAXY OF CRAGS", "DARK FOREST", "ZORK", "LEGEND OF THE RED HOG", "TRADEWARS"});
+      {"GALAXY OF CRAGS", "DARK FOREST", "KEEP", "HARBOUR OF THIEVES", "STARFARER"});
   for (std::size_t i = 0; i < 5; ++i) records[i].TimesPlayed = static_cast<std::uint16_t>(i * 10);
   records[2].TimesPlayed = 65000;  // door 3 wraps on the way
   WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
@@ -97,7 +97,7 @@ TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
   const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
   ASSERT_EQ(after.size(), 999u);
   EXPECT_EQ(after[2].TimesPlayed, (65000 + kNodes * kPlaysPerNode) % 65536);
-  EXPECT_EQ(after[2].DoorName.view(), "ZORK");
+  EXPECT_EQ(after[2].DoorName.view(), "KEEP");
   EXPECT_EQ(after[2].LastPlayer.view().substr(0, 7), "CALLER ");
   EXPECT_EQ(after[0].TimesPlayed, 1);  // the first play, nothing else
   for (std::size_t i : {1u, 3u, 4u}) {

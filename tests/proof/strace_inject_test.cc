@@ -48,7 +48,7 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
     testing::ScopedTempDir dir;
-    std::vector<DoorRecord> records = testing::DoorListWithNames({"ZORK", "DARK FOREST"});
+    std::vector<DoorRecord> records = testing::DoorListWithNames({"KEEP", "DARK FOREST"});
     records[0].TimesPlayed = 41;
     WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
     WriteFileBytes("qtbull.ans", "TOP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");

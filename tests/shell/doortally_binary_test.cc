@@ -35,7 +35,7 @@ std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" +
 class BoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "ZORK"});
+    records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "KEEP"});
     records_[0].TimesPlayed = 41;
     records_[0].LastPlayer = "OLD CALLER";
     WriteFileBytes("qtdrlist.dat", DoorListBytes(records_));
@@ -89,7 +89,7 @@ TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
   const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
   EXPECT_EQ(after[1].TimesPlayed, 1);
   EXPECT_EQ(after[2].TimesPlayed, 3);
-  EXPECT_EQ(after[2].DoorName.view(), "ZORK");
+  EXPECT_EQ(after[2].DoorName.view(), "KEEP");
 }
 
 TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
