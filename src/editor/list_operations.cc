@@ -13,9 +13,8 @@ namespace {
 
 constexpr int kNameFieldWidth = 25;
 
-// Records [first, last) of `from`, appended by copy-construction: that copies
-// each record whole, the bytes behind its names included, where assigning one
-// record over another would keep the old bytes there.
+// Records [first, last) of `from`, appended whole: the bytes behind their
+// names travel with them.
 void AppendRecords(std::vector<DoorRecord>& to, const std::vector<DoorRecord>& from,
                    std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) to.push_back(from[i]);
@@ -56,7 +55,8 @@ std::uint8_t RenameDoor(int door, DoorNameTable& table) {
 
   DoorListFile list = OpenDoorList(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(door - 1);
-  record.DoorName = table[door];  // the bytes behind the new name stay as read
+  // Length and characters only: the bytes behind the new name stay as read.
+  record.DoorName.Assign(table[door].view());
   list.WriteDoorRecord(door - 1, record);
   list.CloseDoorList();
   return exit_code;
@@ -92,6 +92,8 @@ void SaveDoorNames(std::unique_ptr<DoorNameTable> table) {
   // while the editor ran keep their statistics.
   std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
   for (std::size_t i = 0; i < records.size(); ++i) {
+    // The entry whole, as it was loaded or renamed: a name the editor did not
+    // touch goes back byte for byte, a damaged length byte included.
     records[i].DoorName = (*table)[static_cast<int>(i) + 1];
   }
   list.WriteDoorRecords(0, records);
