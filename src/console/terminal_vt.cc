@@ -55,8 +55,10 @@ bool HaveTerminal() {
          *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
-// Raw mode, the alternate screen and the resize handler, from construction to
-// destruction. Throws only before it has changed anything.
+// Raw mode and the resize handler from construction to destruction, and the
+// alternate screen from the first frame on: a run that fails before it draws
+// (a door list that cannot be loaded) leaves the user's screen untouched.
+// Throws only before it has changed anything.
 class TerminalModeGuard {
  public:
   TerminalModeGuard() {
@@ -78,19 +80,25 @@ class TerminalModeGuard {
     // No SA_RESTART: the key wait returns and repaints.
     sigaction(SIGWINCH, &action, &saved_winch_);
     g_resized = 0;
-    WriteAll(kVtEnter);
   }
   ~TerminalModeGuard() {
-    WriteAll(kVtLeave);
+    if (on_alternate_screen_) WriteAll(kVtLeave);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
     sigaction(SIGWINCH, &saved_winch_, nullptr);
   }
   TerminalModeGuard(const TerminalModeGuard&) = delete;
   TerminalModeGuard& operator=(const TerminalModeGuard&) = delete;
 
+  // Before the first bytes of a frame or of the notice.
+  bool EnterAlternateScreen() {
+    if (!on_alternate_screen_) on_alternate_screen_ = WriteAll(kVtEnter);
+    return on_alternate_screen_;
+  }
+
  private:
   termios saved_{};
   struct sigaction saved_winch_ {};
+  bool on_alternate_screen_ = false;
 };
 
 class VtTerminal : public Terminal {
@@ -167,8 +175,8 @@ class VtTerminal : public Terminal {
   }
 
   // A terminal that takes no output has gone away: the run ends as a break.
-  static void Put(std::string_view bytes) {
-    if (!WriteAll(bytes)) throw UserBreak{};
+  void Put(std::string_view bytes) {
+    if (!mode_.EnterAlternateScreen() || !WriteAll(bytes)) throw UserBreak{};
   }
 
   // Waits until standard input has bytes (true) or the timeout passes

@@ -53,12 +53,12 @@ void Report(int fd, const std::string& line) {
 
 // The child's whole life: show the screen, report keys until Esc, and report
 // how it ended after the terminal object is gone.
-int Drive(int report_fd) {
+int Drive(int report_fd, bool draw) {
   try {
     {
       const std::unique_ptr<Terminal> terminal = Terminal::Create();
       const ScreenBuffer screen = DriverScreen();
-      for (;;) {
+      while (draw) {
         terminal->Show(screen, kDriverCursorColumn, kDriverCursorRow);
         const KeyStroke key = terminal->ReadKeystroke();
         Report(report_fd, "key " + std::to_string(key.scan) + "/" + std::to_string(key.ch));
@@ -80,6 +80,7 @@ struct DriverSetup {
   bool stdout_to_null = false;
   int columns = 100;
   int rows = 30;
+  bool draw = true;  // false: the terminal is made and given back unused
 };
 
 class DriverProcess {
@@ -107,7 +108,7 @@ class DriverProcess {
         unsetenv("TERM");
       }
       InstallBreakHandlers();
-      _exit(Drive(report[1]));
+      _exit(Drive(report[1], setup.draw));
     }
     close(report[1]);
     report_ = report[0];
@@ -261,6 +262,16 @@ TEST(TerminalVtTest, EveryBreakEndsTheReadAndRestoresTheTerminal) {
     EXPECT_TRUE(EndsWith(driver.output(), kVtLeave));
     EXPECT_TRUE(driver.ModesRestored());
   }
+}
+
+// A run that fails before its first frame (a door list that cannot be
+// loaded) must not switch screens under the user.
+TEST(TerminalVtTest, ATerminalGivenBackBeforeAnyFrameWritesNothing) {
+  DriverProcess driver({.draw = false});
+  EXPECT_TRUE(driver.WaitForReports("end\n")) << driver.reports();
+  EXPECT_EQ(driver.Join(), 0);
+  EXPECT_EQ(driver.output(), "");
+  EXPECT_TRUE(driver.ModesRestored());
 }
 
 TEST(TerminalVtTest, ATerminalThatGoesAwayIsABreakNotASpin) {
