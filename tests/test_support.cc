@@ -73,11 +73,23 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
   return records;
 }
 
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
-  return WaitForDoorTally(StartDoorTallyBinary(arguments, who));
+RunOptions UnprivilegedRunIn(const std::string& dir) {
+  const std::string copy = dir + "/doortally";
+  std::filesystem::copy_file(DOORTALLY_BINARY, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+  RunOptions options(RunAs::kUnprivileged);
+  options.program = copy;
+  return options;
 }
 
-RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments, RunAs who) {
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
+                             const RunOptions& options) {
+  return WaitForDoorTally(StartDoorTallyBinary(arguments, options));
+}
+
+RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
+                                      const RunOptions& options) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -87,16 +99,25 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
     dup2(pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
-    if (who == RunAs::kUnprivileged && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    if (options.file_size_limit) {
+      const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kChildCannotDropPrivileges);
+    }
+    if (options.who == RunAs::kUnprivileged && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+        _exit(kChildCannotDropPrivileges);
+      }
+    }
+    std::vector<std::string> words = options.program_prefix;
+    words.push_back(options.program.empty() ? std::string(DOORTALLY_BINARY) : options.program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    if (access(words.front().c_str(), X_OK) != 0 || access(".", W_OK | X_OK) != 0) {
+      _exit(kChildCannotReachProgram);
     }
     std::vector<char*> argv;
-    std::string binary = DOORTALLY_BINARY;
-    argv.push_back(binary.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
+    for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
+    execv(argv.front(), argv.data());
     _exit(127);
   }
   close(pipe_fds[1]);

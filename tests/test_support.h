@@ -2,7 +2,10 @@
 // file bytes, door lists built in memory, and runs of the real binary.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +45,30 @@ struct RunResult {
 
 enum class RunAs { kSelf, kUnprivileged };
 
+// How the child that runs the binary is set up before it starts it.
+struct RunOptions {
+  RunOptions(RunAs as = RunAs::kSelf) : who(as) {}  // NOLINT: a RunAs alone will do
+  // kUnprivileged runs as user and group 65534 when the tests run as root,
+  // since root ignores permission bits; the caller makes the directory
+  // reachable for that user.
+  RunAs who;
+  std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
+  std::string program;                      // empty: the doortally binary of this build
+  std::vector<std::string> program_prefix;  // a tracer and its options
+};
+
+// Options for a run as user 65534 of a copy of the binary in `dir`, which
+// that user can reach wherever the build tree is; `dir` is opened to all.
+RunOptions UnprivilegedRunIn(const std::string& dir);
+
+// Exit statuses of a child that could not set itself up.
+inline constexpr int kChildCannotDropPrivileges = 125;
+inline constexpr int kChildCannotReachProgram = 126;
+
 // Runs the doortally binary in the current directory with these arguments,
-// standard input from /dev/null, and waits for it. kUnprivileged runs it as
-// user and group 65534 when the tests run as root, since root ignores
-// permission bits; the caller makes the directory reachable for that user.
+// standard input from /dev/null, and waits for it.
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
-                             RunAs who = RunAs::kSelf);
+                             const RunOptions& options = {});
 
 // A run of the binary that goes on while the test acts on it.
 struct RunningDoorTally {
@@ -55,7 +76,7 @@ struct RunningDoorTally {
   int output_fd = -1;
 };
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
-                                      RunAs who = RunAs::kSelf);
+                                      const RunOptions& options = {});
 RunResult WaitForDoorTally(RunningDoorTally running);
 
 // The test data folder (real drop files and ANSI art, fixtures).

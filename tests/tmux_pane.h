@@ -198,7 +198,10 @@ class EditorPane {
     // Each run gets fresh marker files.
     for (const char* name : {"stty.before", "stty.after", "status", "doortally.pid"})
       unlink((scratch_ + "/" + name).c_str());
+    // A sanitizer build's exit-time leak check can hang once the pane's
+    // terminal is gone; the leak check of the editor runs in-process instead.
     WriteFileBytes(scratch_ + "/run.sh",
+                   "export ASAN_OPTIONS=detect_leaks=0\n"
                    "stty -g > ../stty.before\n"
                    "sh -c 'echo $$ > ../doortally.pid; exec \"$0\" /E' \"$1\"\n"
                    "echo $? > ../status\n"
@@ -218,7 +221,9 @@ class EditorPane {
     // if the test left it running.
     Tmux("kill-server");
     const pid_t pid = BinaryPid();
-    PollUntil([&] { return pid <= 0 || kill(pid, 0) != 0; });
+    // One that outlives the bound is stuck (a sanitizer's exit-time check can
+    // hang once its terminal is gone): it is ours, so it goes.
+    if (!PollUntil([&] { return pid <= 0 || kill(pid, 0) != 0; })) kill(pid, SIGKILL);
   }
   EditorPane(const EditorPane&) = delete;
   EditorPane& operator=(const EditorPane&) = delete;

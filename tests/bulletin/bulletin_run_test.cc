@@ -36,9 +36,6 @@ using testing::ScopedTempDir;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
 
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotBecomeNobody = 125;
-constexpr int kCannotReachBinary = 126;
 const std::string kBanner = "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software";
 
 // One screen of the board: a header, 25 row lines, a footer.
@@ -74,59 +71,6 @@ std::vector<std::string> Listing(const std::string& dir) {
   return names;
 }
 
-struct ChildSetup {
-  std::optional<rlim_t> file_size_limit;
-  bool as_nobody = false;
-  std::string program = DOORTALLY_BINARY;
-  std::vector<std::string> program_prefix;  // a tracer and its options
-};
-
-// Runs the program with `arguments` in the current directory, with standard
-// output and error captured, after the child has applied `setup`.
-RunResult RunChild(const std::vector<std::string>& arguments, const ChildSetup& setup) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipe_fds[1], STDOUT_FILENO);
-    dup2(pipe_fds[1], STDERR_FILENO);
-    close(pipe_fds[0]);
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    if (setup.file_size_limit) {
-      const struct rlimit limit = {*setup.file_size_limit, *setup.file_size_limit};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(124);
-    }
-    if (setup.as_nobody && geteuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-        _exit(kCannotBecomeNobody);
-      }
-    }
-    std::vector<std::string> words = setup.program_prefix;
-    words.push_back(setup.program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    if (access(words.front().c_str(), X_OK) != 0 || access(".", W_OK | X_OK) != 0) {
-      _exit(kCannotReachBinary);
-    }
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv.front(), argv.data());
-    _exit(127);
-  }
-  close(pipe_fds[1]);
-  RunResult result;
-  char buffer[4096];
-  ssize_t got;
-  while ((got = read(pipe_fds[0], buffer, sizeof buffer)) > 0) {
-    result.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
 
 std::string TodayField() {
   const std::time_t now = std::time(nullptr);
@@ -173,9 +117,9 @@ TEST_F(BulletinRunTest, MissingTemplateIsError2AfterThePlayIsRecorded) {
 TEST_F(BulletinRunTest, DiskFullIsError101AndTheOldBulletinStays) {
   MakeBoard(kRecordCount);  // a bulletin of about 130 kB
   WriteFileBytes("bulletin.ans", "old");
-  ChildSetup setup;
+  testing::RunOptions setup;
   setup.file_size_limit = 64 * 1024;  // room for the door list's writes, not the bulletin
-  const RunResult run = RunChild({"node", "1", "bulletin.ans"}, setup);
+  const RunResult run = testing::RunDoorTallyBinary({"node", "1", "bulletin.ans"}, setup);
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(run.output, kBanner + "\nERROR :DISK WRITE ERROR: DISK FULL ERROR\n");
   EXPECT_EQ(ReadFileBytes("bulletin.ans"), "old");
@@ -221,16 +165,13 @@ class UnprivilegedRunTest : public BulletinRunTest {
  protected:
   void SetUp() override {
     MakeBoard(5);
-    std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
-    chmod(dir_.path().c_str(), 0777);
+    setup_ = testing::UnprivilegedRunIn(dir_.path());
     chmod("qtdrlist.dat", 0666);  // the play comes first and must succeed
-    setup_.as_nobody = true;
-    setup_.program = dir_.path() + "/doortally";
   }
   RunResult Run(const std::string& bulletin) {
-    RunResult run = RunChild({"node", "4", bulletin}, setup_);
-    if (run.status == kCannotBecomeNobody) skip_ = "cannot switch to user nobody";
-    if (run.status == kCannotReachBinary) skip_ = "user nobody cannot reach the scratch folder";
+    RunResult run = testing::RunDoorTallyBinary({"node", "4", bulletin}, setup_);
+    if (run.status == testing::kChildCannotDropPrivileges) skip_ = "cannot switch to user nobody";
+    if (run.status == testing::kChildCannotReachProgram) skip_ = "user nobody cannot reach the scratch folder";
     return run;
   }
   void ExpectAccessDenied(const RunResult& run) {
@@ -239,7 +180,7 @@ class UnprivilegedRunTest : public BulletinRunTest {
     EXPECT_EQ(ReadDoorList("qtdrlist.dat")[3].TimesPlayed, 1);
   }
 
-  ChildSetup setup_;
+  testing::RunOptions setup_;
   std::string skip_;
 };
 
@@ -299,9 +240,9 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallBudget) {
   if (!strace) GTEST_SKIP() << "strace is not installed";
   MakeBoard(kRecordCount);
   WriteFileBytes("bulletin.ans", "old");
-  ChildSetup setup;
+  testing::RunOptions setup;
   setup.program_prefix = {*strace, "-f", "-c", "-o", "calls.txt"};
-  const RunResult run = RunChild({"node", "7", "bulletin.ans"}, setup);
+  const RunResult run = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"}, setup);
   if (run.status != 0 && run.output.find("ptrace") != std::string::npos) {
     GTEST_SKIP() << "strace cannot trace here: " << run.output;
   }

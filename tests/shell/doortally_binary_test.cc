@@ -21,7 +21,6 @@ using testing::DoorListBytes;
 using testing::DoorListWithNames;
 using testing::ReadDoorList;
 using testing::ReadFileBytes;
-using testing::RunAs;
 using testing::RunDoorTallyBinary;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
@@ -197,13 +196,14 @@ TEST_F(BoardTest, ResetOfAShortListClearsWhatIsThereThenFails) {
 
 TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
   // Root ignores permission bits, so the binary runs as an unprivileged user.
-  chmod(dir_.path().c_str(), 0777);
+  const testing::RunOptions unprivileged = testing::UnprivilegedRunIn(dir_.path());
   chmod("node1", 0777);
   chmod("qtdrlist.dat", 0444);
   const std::string before = ReadFileBytes("qtdrlist.dat");
   for (const std::vector<std::string>& line :
        {std::vector<std::string>{"node1", "1", "bull.ans"}, std::vector<std::string>{"/C"}}) {
-    const testing::RunResult run = RunDoorTallyBinary(line, RunAs::kUnprivileged);
+    const testing::RunResult run = RunDoorTallyBinary(line, unprivileged);
+    if (run.status == testing::kChildCannotDropPrivileges) GTEST_SKIP() << "cannot become user 65534";
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.output, ErrorReport("FILE ACCESS DENIED"));
   }
