@@ -13,18 +13,7 @@
 
 namespace doortally::testing {
 
-// PC key pairs by name, for readable scripts.
-inline constexpr KeyStroke kEsc{1, 27};
-inline constexpr KeyStroke kEnter{28, 13};
-inline constexpr KeyStroke kBackspace{14, 8};
-inline constexpr KeyStroke kUp{72, 0};
-inline constexpr KeyStroke kPgUp{73, 0};
-inline constexpr KeyStroke kLeft{75, 0};
-inline constexpr KeyStroke kRight{77, 0};
-inline constexpr KeyStroke kDown{80, 0};
-inline constexpr KeyStroke kPgDn{81, 0};
-inline constexpr KeyStroke kIns{82, 0};
-inline constexpr KeyStroke kDel{83, 0};
+// F1, a key that means nothing to the editor (the others are in terminal.h).
 inline constexpr KeyStroke kF1{59, 0};
 
 // A typed character as the keyboard gives it (the scan code does not matter

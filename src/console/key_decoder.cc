@@ -46,20 +46,17 @@ struct ControlRow {
   KeyStroke key;
 };
 constexpr ControlRow kControlKeys[] = {
-    {'\x08', {14, 8}},   // Backspace as some terminals send it
+    {'\x08', kKeyBackspace},   // Backspace as some terminals send it
     {'\x09', {15, 9}},   // Tab
-    {'\x0a', {28, 13}},  // LF: Enter on terminals that send it
-    {'\x0d', {28, 13}},  // Enter
+    {'\x0a', kKeyEnter},  // LF: Enter on terminals that send it
+    {'\x0d', kKeyEnter},  // Enter
     {'\x1c', {43, 28}},  // Ctrl-Backslash
     {'\x1d', {27, 29}},  // Ctrl-]
     {'\x1e', {7, 30}},   // Ctrl-^
     {'\x1f', {12, 31}},  // Ctrl-_
-    {'\x7f', {14, 8}},   // Backspace (DEL)
+    {'\x7f', kKeyBackspace},   // Backspace (DEL)
 };
 
-constexpr KeyStroke kUp{72, 0}, kDown{80, 0}, kRight{77, 0}, kLeft{75, 0};
-constexpr KeyStroke kHome{71, 0}, kEnd{79, 0}, kPgUp{73, 0}, kPgDn{81, 0};
-constexpr KeyStroke kIns{82, 0}, kDel{83, 0};
 constexpr KeyStroke FunctionKey(int n) { return {static_cast<std::uint8_t>(58 + n), 0}; }
 
 // Escape sequences, each in its plain form: what follows "ESC [" (CSI) with
@@ -73,25 +70,25 @@ struct SequenceRow {
   KeyStroke key;
 };
 constexpr SequenceRow kSequenceKeys[] = {
-    {Intro::kEither, "A", kUp},
-    {Intro::kEither, "B", kDown},
-    {Intro::kEither, "C", kRight},
-    {Intro::kEither, "D", kLeft},
-    {Intro::kEither, "H", kHome},
-    {Intro::kEither, "F", kEnd},
+    {Intro::kEither, "A", kKeyUp},
+    {Intro::kEither, "B", kKeyDown},
+    {Intro::kEither, "C", kKeyRight},
+    {Intro::kEither, "D", kKeyLeft},
+    {Intro::kEither, "H", kKeyHome},
+    {Intro::kEither, "F", kKeyEnd},
     {Intro::kEither, "P", FunctionKey(1)},  // CSI: xterm's F1..F4 with a modifier
     {Intro::kEither, "Q", FunctionKey(2)},
     {Intro::kEither, "R", FunctionKey(3)},
     {Intro::kEither, "S", FunctionKey(4)},
-    {Intro::kSs3, "M", {28, 13}},  // keypad Enter
-    {Intro::kCsi, "1~", kHome},    // vt220, tmux, screen
-    {Intro::kCsi, "7~", kHome},    // rxvt
-    {Intro::kCsi, "4~", kEnd},
-    {Intro::kCsi, "8~", kEnd},  // rxvt
-    {Intro::kCsi, "2~", kIns},
-    {Intro::kCsi, "3~", kDel},
-    {Intro::kCsi, "5~", kPgUp},
-    {Intro::kCsi, "6~", kPgDn},
+    {Intro::kSs3, "M", kKeyEnter},  // keypad Enter
+    {Intro::kCsi, "1~", kKeyHome},    // vt220, tmux, screen
+    {Intro::kCsi, "7~", kKeyHome},    // rxvt
+    {Intro::kCsi, "4~", kKeyEnd},
+    {Intro::kCsi, "8~", kKeyEnd},  // rxvt
+    {Intro::kCsi, "2~", kKeyIns},
+    {Intro::kCsi, "3~", kKeyDel},
+    {Intro::kCsi, "5~", kKeyPgUp},
+    {Intro::kCsi, "6~", kKeyPgDn},
     {Intro::kCsi, "Z", {15, 0}},           // Shift+Tab
     {Intro::kCsi, "11~", FunctionKey(1)},  // rxvt and vt220 F1..F4
     {Intro::kCsi, "12~", FunctionKey(2)},

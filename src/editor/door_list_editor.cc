@@ -24,20 +24,20 @@ void DoorListEditor() {
     DrawDoorGrid(view, *table);
     key = ReadKey();
     switch (key) {
-      case kKeyEnter:
+      case kKeyEnter.ch:
         key = RenameDoor(view.SelectedDoor, *table);
         break;
-      case kKeyIns:
+      case kKeyIns.scan:
         InsertDoor(view.SelectedDoor, *table);
         break;
-      case kKeyDel:
+      case kKeyDel.scan:
         DeleteDoor(view.SelectedDoor, *table);
         break;
       default:
         view = MoveSelection(view, key);  // Esc and bytes without meaning move nothing
         break;
     }
-  } while (key != kKeyEsc);
+  } while (key != kKeyEsc.ch);
   SaveDoorNames(std::move(table));
 }
 

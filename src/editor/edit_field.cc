@@ -10,22 +10,16 @@
 namespace doortally {
 namespace {
 
-constexpr std::uint8_t kScanLeft = 75;
-constexpr std::uint8_t kScanRight = 77;
-constexpr std::uint8_t kScanBackspace = 14;
-constexpr std::uint8_t kScanIns = 82;
-constexpr std::uint8_t kScanDel = 83;
-
 // The keys that end the field, by their exact pair, and the code each gives.
 struct EndingKey {
   KeyStroke key;
   std::uint8_t exit_code;
 };
 constexpr EndingKey kEndingKeys[] = {
-    {{1, 27}, 27},   // Esc
-    {{28, 13}, 13},  // Enter
-    {{72, 0}, 72},   // Up
-    {{80, 0}, 80},   // Down
+    {kKeyEsc, 27},
+    {kKeyEnter, 13},
+    {kKeyUp, 72},
+    {kKeyDown, 80},
 };
 
 struct Field {
@@ -52,22 +46,22 @@ struct Field {
 
   void Command(std::uint8_t scan) {
     switch (scan) {
-      case kScanLeft:
+      case kKeyLeft.scan:
         if (p >= 2) --p;
         break;
-      case kScanRight:
+      case kKeyRight.scan:
         if (p + 1 <= width) ++p;
         break;
-      case kScanBackspace:
+      case kKeyBackspace.scan:
         if (p >= 2) {
           --p;
           DeleteAt(p);
         }
         break;
-      case kScanIns:
+      case kKeyIns.scan:
         insert = !insert;
         break;
-      case kScanDel:
+      case kKeyDel.scan:
         if (p != length()) {
           DeleteAt(p);
         } else {

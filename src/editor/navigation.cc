@@ -59,17 +59,17 @@ EditorView Page(EditorView v, int delta) {
 
 EditorView MoveSelection(EditorView view, std::uint8_t key) {
   switch (key) {
-    case kKeyDown:
+    case kKeyDown.scan:
       return Step(view, 1);
-    case kKeyUp:
+    case kKeyUp.scan:
       return Step(view, -1);
-    case kKeyRight:
+    case kKeyRight.scan:
       return Column(view, kGridRows);
-    case kKeyLeft:
+    case kKeyLeft.scan:
       return Column(view, -kGridRows);
-    case kKeyPgDn:
+    case kKeyPgDn.scan:
       return Page(view, kViewSize);
-    case kKeyPgUp:
+    case kKeyPgUp.scan:
       return Page(view, -kViewSize);
     default:
       return view;

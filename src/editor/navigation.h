@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "console/terminal.h"
+
 namespace doortally {
 
 inline constexpr int kViewSize = 42;  // doors on screen
@@ -17,18 +19,6 @@ struct EditorView {
   int ViewBottom = kViewSize;
   friend bool operator==(const EditorView&, const EditorView&) = default;
 };
-
-// Key bytes as ReadKey hands them over, scan codes and characters alike.
-inline constexpr std::uint8_t kKeyEnter = 13;
-inline constexpr std::uint8_t kKeyEsc = 27;
-inline constexpr std::uint8_t kKeyUp = 72;
-inline constexpr std::uint8_t kKeyPgUp = 73;
-inline constexpr std::uint8_t kKeyLeft = 75;
-inline constexpr std::uint8_t kKeyRight = 77;
-inline constexpr std::uint8_t kKeyDown = 80;
-inline constexpr std::uint8_t kKeyPgDn = 81;
-inline constexpr std::uint8_t kKeyIns = 82;
-inline constexpr std::uint8_t kKeyDel = 83;
 
 // The view after this key; a byte that moves nothing gives the view unchanged.
 EditorView MoveSelection(EditorView view, std::uint8_t key);

@@ -20,6 +20,8 @@ struct KeyCase {
   KeyStroke key;
 };
 
+// Spelled out here, not taken from terminal.h, so that a slip in that table
+// shows up as a wrong key.
 constexpr KeyStroke kUp{72, 0}, kDown{80, 0}, kRight{77, 0}, kLeft{75, 0};
 constexpr KeyStroke kHome{71, 0}, kEnd{79, 0}, kPgUp{73, 0}, kPgDn{81, 0};
 constexpr KeyStroke kIns{82, 0}, kDel{83, 0};

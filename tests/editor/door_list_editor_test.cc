@@ -67,7 +67,7 @@ class DoorListEditorTest : public ::testing::Test {
 };
 
 TEST_F(DoorListEditorTest, NewListShowsFreeSlotsAndMatchesTheGoldenScreen) {
-  Run({kEsc});
+  Run({kKeyEsc});
   ASSERT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(DoorListWithNames({})));
   ASSERT_EQ(frames().size(), 1u);
   const ScreenBuffer& s = frames()[0].screen;
@@ -92,10 +92,10 @@ TEST_F(DoorListEditorTest, NewListShowsFreeSlotsAndMatchesTheGoldenScreen) {
 
 TEST_F(DoorListEditorTest, ArrowAndPageKeysMoveTheHighlight) {
   WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(NumberedNames(999))));
-  std::vector<KeyStroke> keys = {kDown, kPgDn, kPgUp, kUp};
-  keys.insert(keys.end(), 41, kDown);  // to door 42, the view's last
-  keys.push_back(kDown);
-  keys.push_back(kEsc);
+  std::vector<KeyStroke> keys = {kKeyDown, kKeyPgDn, kKeyPgUp, kKeyUp};
+  keys.insert(keys.end(), 41, kKeyDown);  // to door 42, the view's last
+  keys.push_back(kKeyDown);
+  keys.push_back(kKeyEsc);
   Run(keys);
   ASSERT_EQ(frames().size(), keys.size());  // one before each key is read
 
@@ -130,10 +130,10 @@ TEST_F(DoorListEditorTest, RenameTakesLowerCaseInputAndKeepsStatistics) {
   records[0].TimesPlayed = 77;
   records[0].LastPlayer = "SOMEONE";
   WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
-  std::vector<KeyStroke> keys = {kEnter};
+  std::vector<KeyStroke> keys = {kKeyEnter};
   for (KeyStroke key : TypedText("wind")) keys.push_back(key);
-  keys.push_back(kEnter);
-  keys.push_back(kEsc);
+  keys.push_back(kKeyEnter);
+  keys.push_back(kKeyEsc);
   Run(keys);
 
   // The pop-up as the first key in the field was awaited.
@@ -159,13 +159,13 @@ TEST_F(DoorListEditorTest, EscSavesAndClearsInTheLastAttribute) {
     std::vector<KeyStroke> keys;
     std::uint8_t attr;
   };
-  std::vector<KeyStroke> to_last_visible(41, kDown);
-  to_last_visible.push_back(kEsc);
+  std::vector<KeyStroke> to_last_visible(41, kKeyDown);
+  to_last_visible.push_back(kKeyEsc);
   const Case cases[] = {
-      {"free slot last drawn", false, {kEsc}, 0x0E},
-      {"named door last drawn", true, {kEsc}, 0x0F},
+      {"free slot last drawn", false, {kKeyEsc}, 0x0E},
+      {"named door last drawn", true, {kKeyEsc}, 0x0F},
       {"selection on the last visible entry", true, to_last_visible, 0x70},
-      {"Esc in the rename field", true, {kEnter, Typed('x'), kEsc}, 0x07},
+      {"Esc in the rename field", true, {kKeyEnter, Typed('x'), kKeyEsc}, 0x07},
   };
   for (const Case& c : cases) {
     ResetConsole();
@@ -190,7 +190,7 @@ TEST_F(DoorListEditorTest, InsertDeleteAndKeysWithoutMeaning) {
     records[static_cast<std::size_t>(k)].TimesPlayed = static_cast<std::uint16_t>(k);
   WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
   // Ins, then nothing for r, s, F1 and x, then S deletes; R inserts, Del deletes.
-  Run({kIns, Typed('r'), Typed('s'), kF1, Typed('x'), Typed('S'), Typed('R'), kDel, kEsc});
+  Run({kKeyIns, Typed('r'), Typed('s'), kF1, Typed('x'), Typed('S'), Typed('R'), kKeyDel, kKeyEsc});
   ASSERT_EQ(frames().size(), 9u);
   EXPECT_EQ(RowText(frames()[1].screen, 12, 2, 8), "EMPTY   ");
   EXPECT_EQ(RowText(frames()[1].screen, 13, 2, 8), "DOOR 001");
@@ -225,7 +225,7 @@ class RemovingTerminal : public FakeTerminal {
 };
 
 TEST_F(DoorListEditorTest, ListRemovedWhileRunningIsErrorTwo) {
-  RemovingTerminal terminal({kDown, kIns, kEsc}, 1);
+  RemovingTerminal terminal({kKeyDown, kKeyIns, kKeyEsc}, 1);
   AttachTerminal(&terminal);
   try {
     DoorListEditor();
@@ -242,7 +242,7 @@ TEST_F(DoorListEditorTest, ShortListIsErrorHundredWithNothingDrawn) {
   WriteFileBytes("qtdrlist.dat", DoorListBytes(std::vector<DoorRecord>(10, BlankDoorRecord())));
   const ScreenBuffer before = Screen();
   try {
-    Run({kEsc});
+    Run({kKeyEsc});
     ADD_FAILURE() << "no error";
   } catch (const RunError& error) {
     EXPECT_EQ(error.code, kReadPastEnd);

@@ -187,8 +187,8 @@ TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {
   InitWindows();
   const ScreenBuffer before = Screen();
   std::vector<KeyStroke> keys = TypedText("galaxy");
-  keys.insert(keys.end(), 19, kDel);
-  keys.push_back(kEnter);
+  keys.insert(keys.end(), 19, kKeyDel);
+  keys.push_back(kKeyEnter);
   ScopedFakeTerminal terminal(keys);
   EXPECT_EQ(RenameDoor(999, table_), 13);
 
@@ -223,10 +223,10 @@ TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
     int exit_code;
   };
   const Case cases[] = {
-      {{Typed('x'), kEsc}, "XOOR 001" + std::string(13, ' '), 27},
-      {{Typed('x'), kUp}, "XOOR 001" + std::string(13, ' '), 72},
-      {{kDown}, "DOOR 001" + std::string(13, ' '), 80},
-      {{kDel, kDel, kDel, kDel, kDel, kDel, kDel, kDel, kEnter}, std::string(21, ' '), 13},
+      {{Typed('x'), kKeyEsc}, "XOOR 001" + std::string(13, ' '), 27},
+      {{Typed('x'), kKeyUp}, "XOOR 001" + std::string(13, ' '), 72},
+      {{kKeyDown}, "DOOR 001" + std::string(13, ' '), 80},
+      {{kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyEnter}, std::string(21, ' '), 13},
   };
   for (const Case& c : cases) {
     Start(999);
@@ -280,7 +280,7 @@ TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {
   expect_error(kFileNotFound, [&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); });
   ResetConsole();
   InitWindows();
-  ScopedFakeTerminal terminal({kEnter});
+  ScopedFakeTerminal terminal({kKeyEnter});
   expect_error(kFileNotFound, [&] { RenameDoor(1, table_); });
   EXPECT_FALSE(FileExists("qtdrlist.dat"));
   EXPECT_EQ(Name(1), "DOOR 001" + std::string(13, ' '));

@@ -16,32 +16,32 @@ TEST(NavigationTest, MovesByKeyByte) {
   };
   const Case cases[] = {
       // Down and Up: a step of one, scrolling by one at the view's ends.
-      {V(1, 1), kKeyDown, V(2, 1)},
-      {V(42, 1), kKeyDown, V(43, 2)},
-      {V(999, 958), kKeyDown, V(999, 958)},
-      {V(2, 1), kKeyUp, V(1, 1)},
-      {V(43, 43), kKeyUp, V(42, 42)},
-      {V(1, 1), kKeyUp, V(1, 1)},
+      {V(1, 1), kKeyDown.scan, V(2, 1)},
+      {V(42, 1), kKeyDown.scan, V(43, 2)},
+      {V(999, 958), kKeyDown.scan, V(999, 958)},
+      {V(2, 1), kKeyUp.scan, V(1, 1)},
+      {V(43, 43), kKeyUp.scan, V(42, 42)},
+      {V(1, 1), kKeyUp.scan, V(1, 1)},
       // Right and Left: one grid column; the view follows only when left behind.
-      {V(990, 958), kKeyRight, V(999, 958)},
-      {V(980, 939), kKeyRight, V(994, 953)},
-      {V(30, 1), kKeyRight, V(44, 15)},
-      {V(20, 1), kKeyRight, V(34, 1)},
-      {V(985, 944), kKeyRight, V(999, 958)},  // exactly 999: clamped view
-      {V(10, 1), kKeyLeft, V(1, 1)},
-      {V(20, 1), kKeyLeft, V(6, 1)},
-      {V(50, 40), kKeyLeft, V(36, 26)},
-      {V(20, 10), kKeyLeft, V(6, 1)},  // view would pass door 1
-      {V(15, 1), kKeyLeft, V(1, 1)},
+      {V(990, 958), kKeyRight.scan, V(999, 958)},
+      {V(980, 939), kKeyRight.scan, V(994, 953)},
+      {V(30, 1), kKeyRight.scan, V(44, 15)},
+      {V(20, 1), kKeyRight.scan, V(34, 1)},
+      {V(985, 944), kKeyRight.scan, V(999, 958)},  // exactly 999: clamped view
+      {V(10, 1), kKeyLeft.scan, V(1, 1)},
+      {V(20, 1), kKeyLeft.scan, V(6, 1)},
+      {V(50, 40), kKeyLeft.scan, V(36, 26)},
+      {V(20, 10), kKeyLeft.scan, V(6, 1)},  // view would pass door 1
+      {V(15, 1), kKeyLeft.scan, V(1, 1)},
       // PgDn and PgUp: the selection and the view move together.
-      {V(1, 1), kKeyPgDn, V(43, 43)},
-      {V(950, 930), kKeyPgDn, V(992, 958)},
-      {V(960, 930), kKeyPgDn, V(999, 958)},
-      {V(957, 950), kKeyPgDn, V(999, 958)},
-      {V(999, 958), kKeyPgUp, V(957, 916)},
-      {V(30, 1), kKeyPgUp, V(1, 1)},
-      {V(50, 20), kKeyPgUp, V(8, 1)},
-      {V(43, 43), kKeyPgUp, V(1, 1)},
+      {V(1, 1), kKeyPgDn.scan, V(43, 43)},
+      {V(950, 930), kKeyPgDn.scan, V(992, 958)},
+      {V(960, 930), kKeyPgDn.scan, V(999, 958)},
+      {V(957, 950), kKeyPgDn.scan, V(999, 958)},
+      {V(999, 958), kKeyPgUp.scan, V(957, 916)},
+      {V(30, 1), kKeyPgUp.scan, V(1, 1)},
+      {V(50, 20), kKeyPgUp.scan, V(8, 1)},
+      {V(43, 43), kKeyPgUp.scan, V(1, 1)},
       // Only the byte counts: capitals act like the keys that share it.
       {V(1, 1), 'P', V(2, 1)},
       {V(2, 1), 'H', V(1, 1)},
@@ -52,9 +52,9 @@ TEST(NavigationTest, MovesByKeyByte) {
       // Bytes with no move.
       {V(500, 480), 0, V(500, 480)},
       {V(500, 480), 'p', V(500, 480)},
-      {V(500, 480), kKeyEsc, V(500, 480)},
-      {V(500, 480), kKeyEnter, V(500, 480)},
-      {V(500, 480), kKeyIns, V(500, 480)},
+      {V(500, 480), kKeyEsc.ch, V(500, 480)},
+      {V(500, 480), kKeyEnter.ch, V(500, 480)},
+      {V(500, 480), kKeyIns.scan, V(500, 480)},
       {V(500, 480), 59, V(500, 480)},  // F1's scan code
   };
   for (const Case& c : cases) {
@@ -68,7 +68,7 @@ TEST(NavigationTest, MovesByKeyByte) {
 
 // Every key from every reachable kind of state keeps the view's invariant.
 TEST(NavigationTest, EveryMoveKeepsTheInvariant) {
-  const std::uint8_t keys[] = {kKeyDown, kKeyUp, kKeyRight, kKeyLeft, kKeyPgDn, kKeyPgUp};
+  const std::uint8_t keys[] = {kKeyDown.scan, kKeyUp.scan, kKeyRight.scan, kKeyLeft.scan, kKeyPgDn.scan, kKeyPgUp.scan};
   for (int top = 1; top <= 958; ++top) {
     for (int selected = top; selected <= top + 41; ++selected) {
       for (std::uint8_t key : keys) {
