@@ -152,16 +152,12 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 }
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = FaultDue() ? -1 : read(fd_, bytes + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) RaiseSystemError(IoOp::kRead);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
+  ssize_t got;
+  do {
+    got = FaultDue() ? -1 : read(fd_, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) RaiseSystemError(IoOp::kRead);
+  return static_cast<std::size_t>(got);
 }
 
 void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) const {

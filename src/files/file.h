@@ -38,7 +38,8 @@ class File {
 
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
   std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const;
-  // Reads up to `size` bytes from the file position; fewer only at the end.
+  // One read of up to `size` bytes from the file position. For a plain file
+  // fewer means the end has come, so no second call is needed to learn it.
   std::size_t Read(void* buffer, std::size_t size) const;
   // Writes all bytes at `offset`, or raises (a write that stops short is 101).
   void WriteAt(std::uint64_t offset, const void* data, std::size_t size) const;

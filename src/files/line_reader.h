@@ -1,8 +1,8 @@
 // Reading a text file line by line as boards write them: a line ends at
 // CR LF, at a lone CR or at a lone LF, and Ctrl-Z (or the physical end) ends
 // the text, so nothing after it, such as a SAUCE record, is ever seen. Lines
-// come whole, however long. The file is read in large blocks; a text that fits
-// in one block is read once, and rewinding it costs no system call.
+// come whole, however long. The file, a plain one, is read in large blocks; a
+// text that fits in one block takes one read, and rewinding it none.
 #pragma once
 
 #include <cstddef>
