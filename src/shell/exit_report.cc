@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/sgr.h"
@@ -77,22 +79,27 @@ Text ErrorMessageFor(int code) {
   return Text(kUnknownError);
 }
 
+namespace {
+
+// The report's lines: the banner and, after a run-time error, the error.
+std::vector<std::string> ReportLines(const EndState& end, std::string_view banner) {
+  std::vector<std::string> lines{std::string(banner)};
+  if (end.run_error) lines.push_back("ERROR :" + ErrorMessageFor(end.exit_code).str());
+  return lines;
+}
+
+}  // namespace
+
 std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal) {
-  std::string lines(banner);
-  lines += '\n';
-  if (end.run_error) {
-    lines += "ERROR :";
-    lines += ErrorMessageFor(end.exit_code).view();
-    lines += '\n';
-  }
-  if (!on_terminal) return lines;
-  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr()) + lines + "\x1b[0m";
+  std::string text;
+  for (const std::string& line : ReportLines(end, banner)) text += line + '\n';
+  if (!on_terminal) return text;
+  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr()) + text + "\x1b[0m";
 }
 
 void ExitReport(const EndState& end, std::string_view banner) {
   ClearScreen();
-  WriteLine(banner);
-  if (end.run_error) WriteLine("ERROR :" + ErrorMessageFor(end.exit_code).str());
+  for (const std::string& line : ReportLines(end, banner)) WriteLine(line);
   const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1);
   std::size_t done = 0;
   while (done < text.size()) {
