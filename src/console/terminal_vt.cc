@@ -129,7 +129,8 @@ class VtTerminal : public Terminal {
         input_.erase(0, decoded.length);
         if (decoded.status != DecodeStatus::kKey) continue;
         if (decoded.key == kCtrlC) throw UserBreak{};
-        if (TooSmall()) continue;  // the notice is up: keys have nothing to act on
+        // The notice is up: only the keys it names act, Ctrl-C above and Esc.
+        if (TooSmall() && decoded.key != kKeyEsc) continue;
         return decoded.key;
       }
       WaitForInput(-1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "console/sgr.h"
 #include "text/cp437.h"
@@ -165,10 +166,12 @@ std::string SmallTerminalNotice(int columns, int rows) {
       "DoorTally needs 80 x 25.",
       "This terminal is " + std::to_string(columns) + " x " + std::to_string(rows) + ".",
       "Please enlarge it.",
+      "Esc: save and leave.",
+      "Ctrl-C: leave at once.",
   };
   std::string out(kDefaultsAndClear);
   out += "\x1b[?25l";
-  for (int i = 0; i < 3 && i < rows; ++i) {
+  for (int i = 0; i < std::ssize(lines) && i < rows; ++i) {
     if (i > 0) out += "\r\n";
     out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns, 0)));
   }

@@ -48,7 +48,8 @@ inline constexpr std::string_view kVtEnter = "\x1b[?1049h\x1b[?7l";
 inline constexpr std::string_view kVtLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // The screen shown instead of DoorTally's while the terminal is smaller than
-// 80 x 25: a short request to enlarge it, fitted to the columns there are.
+// 80 x 25: a short request to enlarge it and the keys that leave meanwhile,
+// fitted to the columns and rows there are.
 std::string SmallTerminalNotice(int columns, int rows);
 
 }  // namespace doortally

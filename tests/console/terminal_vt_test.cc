@@ -302,6 +302,25 @@ TEST(TerminalVtTest, ASmallTerminalShowsANoticeUntilResized) {
   EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
 }
 
+// The notice names Esc and Ctrl-C: both act while it is up, other keys not.
+TEST(TerminalVtTest, TheKeysTheNoticeNamesLeaveFromIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\x1b", "key 1/27\nend\n"},
+      {"\x03", "break\n"},
+  };
+  for (const auto& [key, reports] : cases) {
+    SCOPED_TRACE(reports);
+    DriverProcess driver({.columns = 40, .rows = 10});
+    ASSERT_TRUE(driver.PumpUntil([&] {
+      return driver.screen().RowText(4).starts_with("Esc: save and leave.");
+    })) << driver.screen().RowText(4);
+    driver.Send(std::string("a\x1b[B") + key);
+    EXPECT_TRUE(driver.WaitForReports(reports)) << driver.reports();
+    EXPECT_EQ(driver.Join(), 0);
+    EXPECT_TRUE(driver.ModesRestored());
+  }
+}
+
 TEST(TerminalVtTest, NoTerminalIsError152AtOnceWithNothingDrawn) {
   const std::pair<const char*, DriverSetup> cases[] = {
       {"TERM unset", {.term = nullptr}},

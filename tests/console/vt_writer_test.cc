@@ -185,16 +185,16 @@ TEST(SmallTerminalNoticeTest, FitsTheTerminal) {
     EXPECT_FALSE(terminal.cursor_visible());
     const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
     std::string shown;
-    for (int row = 1; row <= std::min(rows, 3); ++row) {
+    for (int row = 1; row <= std::min(rows, 5); ++row) {
       const std::string text = terminal.RowText(row);
       EXPECT_LE(text.find_last_not_of(' ') + 1, static_cast<std::size_t>(columns)) << text;
       shown += text.substr(0, text.find_last_not_of(' ') + 1) + "|";
     }
-    if (columns >= 30 && rows >= 3) {
-      EXPECT_EQ(shown,
-                "DoorTally needs 80 x 25.|This terminal is " + size + ".|Please enlarge it.|");
+    if (columns >= 30 && rows >= 5) {
+      EXPECT_EQ(shown, "DoorTally needs 80 x 25.|This terminal is " + size +
+                           ".|Please enlarge it.|Esc: save and leave.|Ctrl-C: leave at once.|");
     }
-    if (rows < 3) {
+    if (rows < 5) {
       EXPECT_EQ(terminal.RowText(rows + 1).find_first_not_of(' '), std::string::npos);
     }
   }

@@ -408,8 +408,9 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   pane->Resize(60, 20);
   ASSERT_TRUE(pane->WaitFor(
       [](const PaneScreen& s) {
-        return ShowsOnly(
-            s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.", "Please enlarge it."});
+        return ShowsOnly(s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.",
+                             "Please enlarge it.", "Esc: save and leave.",
+                             "Ctrl-C: leave at once."});
       },
       "the small-terminal notice"));
   pane->Resize(80, 25);
@@ -418,6 +419,21 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"Escape"});
   EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
+}
+
+// Esc leaves as the notice says, also from a name being typed in the pop-up.
+TEST_F(EditorTmuxTest, EscFromTheNoticeSavesAndLeaves) {
+  auto pane = Start(nullptr);
+  ASSERT_TRUE(pane);
+  pane->Keys({"Enter"});
+  pane->Type("ZORK");
+  ASSERT_TRUE(pane->WaitForText("ZORK"));
+  pane->Resize(40, 10);
+  ASSERT_TRUE(pane->WaitForText("Esc: save and leave."));
+  pane->Keys({"Escape"});
+  EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(ReadDoorList(pane->DoorListPath())[0].DoorName.str(), Padded("ZORKY"));  // over EMPTY
   EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
 }
 

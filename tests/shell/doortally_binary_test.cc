@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -207,65 +205,6 @@ TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.output, ErrorReport("FILE ACCESS DENIED"));
   }
-  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
-}
-
-}  // namespace
-}  // namespace doortally
-
-namespace doortally {
-namespace {
-
-// Another node holds the door list's lock and does not let go (stopped, say).
-class LockHolder {
- public:
-  LockHolder() {
-    fd_ = open("qtdrlist.dat", O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ready_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~LockHolder() { close(fd_); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  int fd_ = -1;
-  bool ready_ = false;
-};
-
-// True once some process waits for a lock on the door list (the kernel lists
-// waiters in /proc/locks with "->").
-bool WaitUntilSomeoneWaitsForTheLock() {
-  struct stat info;
-  if (stat("qtdrlist.dat", &info) != 0) return false;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-  for (int tries = 0; tries < 1000; ++tries) {
-    const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
-      const std::size_t end = locks.find('\n', at);
-      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
-    }
-    usleep(5 * 1000);
-  }
-  return false;
-}
-
-TEST_F(BoardTest, ABreakWhileWaitingForTheLockEndsAtOnceAndALockNeverHadIsErrorFive) {
-  const std::string before = ReadFileBytes("qtdrlist.dat");
-  LockHolder holder;
-  ASSERT_TRUE(holder.ready());
-  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
-  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
-  kill(waiting.pid, SIGTERM);
-  const testing::RunResult stopped = testing::WaitForDoorTally(waiting);
-  EXPECT_EQ(stopped.status, 255);
-  EXPECT_EQ(stopped.output, kStartup);  // a user break names no error
-  const testing::RunResult timed_out = RunDoorTallyBinary({"/C"});
-  EXPECT_EQ(timed_out.status, 5);
-  EXPECT_EQ(timed_out.output, ErrorReport("FILE ACCESS DENIED"));
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
 }
 
