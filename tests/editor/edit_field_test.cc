@@ -7,6 +7,7 @@
 
 #include "fake_terminal.h"
 #include "screen_dump.h"
+#include "test_support.h"
 
 namespace doortally {
 namespace {
@@ -37,12 +38,6 @@ FieldRun RunField(const std::string& initial, int width, std::vector<KeyStroke> 
   std::uint8_t exit_code = 0;
   const Text text = EditField(1, 1, static_cast<std::uint8_t>(width), Text(initial), exit_code);
   return {text.str(), WhereX(), exit_code};
-}
-
-std::string Repeat(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
 }
 
 const std::string kBlankName = "EMPTY" + std::string(16, ' ');

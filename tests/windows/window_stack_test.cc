@@ -6,20 +6,17 @@
 
 #include "files/run_error.h"
 #include "screen_dump.h"
+#include "test_support.h"
 
 namespace doortally {
 namespace {
 
 using testing::AttrAt;
+using testing::Repeat;
 using testing::CharAt;
 using testing::RowAttrs;
 using testing::RowText;
-
-std::string Repeat(std::string_view glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
+using testing::RunErrorOf;
 
 // A screen of distinct cells, start-up attribute 0x07 and the cursor at
 // column 10, row 20, taken as the stack's base.
@@ -262,12 +259,8 @@ TEST_F(WindowStackTest, ThirtyFirstWindowIsRefusedAndCloseWithNoneOpenDoesNothin
     OpenWindow(1 + i % 20, 1 + i, 4, 10, 0x1F, 0x1E, 1, 0, 2, 0);
   const ScreenBuffer full = Screen();
   const ConsoleState console = Console();
-  try {
-    OpenWindow(2, 2, 5, 5, 0x4F, 0x4E, 1, 0, 2, 0);
-    FAIL() << "a 31st window was opened";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kHeapOverflow);
-  }
+  EXPECT_EQ(RunErrorOf([] { OpenWindow(2, 2, 5, 5, 0x4F, 0x4E, 1, 0, 2, 0); }),
+            kHeapOverflow);
   EXPECT_EQ(WindowStack().top_index, kMaxOpenWindows);
   EXPECT_EQ(Screen(), full);
   EXPECT_EQ(Console().attr, console.attr);
