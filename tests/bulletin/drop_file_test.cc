@@ -63,12 +63,7 @@ TEST(DropFileTest, MissingDirectoryIsErrorThree) {
   testing::ScopedTempDir dir;
   testing::WriteFileBytes("plainfile", "");
   for (const char* path : {"nowhere", "plainfile", "nowhere/deeper"}) {
-    try {
-      ReadDoorSysUser(path);
-      ADD_FAILURE() << path;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, kPathNotFound) << path;
-    }
+    EXPECT_EQ(testing::RunErrorOf([&] { ReadDoorSysUser(path); }), kPathNotFound) << path;
   }
 }
 

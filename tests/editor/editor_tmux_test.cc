@@ -252,6 +252,27 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   LeaveWithEsc(*pane, records);
 }
 
+TEST_F(EditorTmuxTest, RenameFieldStoresNoControlCodes) {
+  // A name holding a form feed and BEL, from an older editor, stays as it is.
+  std::vector<DoorRecord> records = DoorListWithNames({"", "OLD\x0C\x07NAME" + std::string(12, ' ')});
+  auto pane = Start(&records);
+  ASSERT_TRUE(pane);
+
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitForText("ENTER DOOR NAME"));
+  pane->Type("a");
+  // Tab, Ctrl-G, Ctrl-A, Ctrl-L, and glyphs whose CP437 codes are 12, 7 and 127.
+  pane->Keys({"Tab", "C-g", "C-a", "C-l"});
+  pane->Type("♀•⌂b");
+  ASSERT_TRUE(pane->WaitForText("║ab"));
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return SlotText(s, 1, 1, 3) == "AB "; },
+                            "the renamed door"));
+  records[0].DoorName = Padded("AB");
+  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
+}
+
 TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
   const std::vector<DoorRecord> records = NumberedList();
   // At door 2: a blank door before it, the last door dropped.

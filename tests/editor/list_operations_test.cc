@@ -53,22 +53,10 @@ std::string Bytes(const DoorRecord& record) {
   return std::string(raw.begin(), raw.end());
 }
 
-std::string Repeat(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 DoorRecord RecordFrom(const std::string& bytes) {
   RecordBytes raw;
   std::copy_n(bytes.begin(), kRecordSize, raw.begin());
   return DoorRecord::FromBytes(raw);
-}
-
-// The name that loading the file's record k gives.
-std::string LoadedName(const std::string& file, int k) {
-  return RecordFrom(file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize))
-      .DoorName.str();
 }
 
 // The file's record k, byte for byte.
@@ -99,36 +87,51 @@ class ListOperationsTest : public ::testing::Test {
   DoorNameTable table_;
 };
 
-TEST_F(ListOperationsTest, InsertMovesRecordsWithTheirStatistics) {
-  for (int door : {1, 500, 999}) {
-    Start(999);
-    InsertDoor(door, table_);
-    const std::string file = ReadFileBytes("qtdrlist.dat");
-    ASSERT_EQ(file.size(), 999 * kRecordSize);
-    for (int k = 0; k < 999; ++k) {
-      const std::string expected = k < door - 1    ? Bytes(original_[k])
-                                   : k == door - 1 ? Bytes(BlankDoorRecord())
-                                                   : Bytes(original_[k - 1]);
-      ASSERT_EQ(FileRecord(file, k), expected) << "insert at " << door << ", record " << k;
-      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "insert at " << door << ", entry " << k + 1;
+// Doors A to E in a list of five records, the result of each move spelled out
+// ('_' a free slot): a shared formula for the expectation would hide an
+// off-by-one that the code shares with it.
+TEST_F(ListOperationsTest, InsertAndDeleteMoveWholeRecordsWithTheirStatistics) {
+  struct Case {
+    void (*operation)(int, DoorNameTable&);
+    const char* what;
+    int door;
+    std::string_view after;
+  };
+  const Case cases[] = {
+      {&InsertDoor, "insert", 1, "_ABCD"}, {&InsertDoor, "insert", 3, "AB_CD"},
+      {&InsertDoor, "insert", 5, "ABCD_"}, {&DeleteDoor, "delete", 1, "BCDE_"},
+      {&DeleteDoor, "delete", 3, "ABDE_"}, {&DeleteDoor, "delete", 5, "ABCD_"},
+  };
+  const std::vector<DoorRecord> doors = PlayedList(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.door));
+    WriteFileBytes("qtdrlist.dat", DoorListBytes(doors));
+    for (int door = 1; door <= kRecordCount; ++door) {
+      table_[door] = door <= 5 ? doors[door - 1].DoorName : BlankDoorName();
+    }
+    c.operation(c.door, table_);
+    std::vector<DoorRecord> expected;
+    for (const char letter : c.after) {
+      expected.push_back(letter == '_' ? BlankDoorRecord() : doors[letter - 'A']);
+    }
+    ExpectListIs(expected);
+    for (int door = 1; door <= 5; ++door) {
+      EXPECT_EQ(Name(door), expected[door - 1].DoorName.str()) << "entry " << door;
     }
   }
 }
 
-TEST_F(ListOperationsTest, DeleteMovesRecordsWithTheirStatistics) {
-  for (int door : {1, 500, 999}) {
-    Start(999);
-    DeleteDoor(door, table_);
-    const std::string file = ReadFileBytes("qtdrlist.dat");
-    ASSERT_EQ(file.size(), 999 * kRecordSize);
-    for (int k = 0; k < 999; ++k) {
-      const std::string expected = k == 998       ? Bytes(BlankDoorRecord())
-                                   : k < door - 1 ? Bytes(original_[k])
-                                                  : Bytes(original_[k + 1]);
-      ASSERT_EQ(FileRecord(file, k), expected) << "delete at " << door << ", record " << k;
-      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "delete at " << door << ", entry " << k + 1;
-    }
-  }
+TEST_F(ListOperationsTest, TheLastOfNineHundredNinetyNineDoorsDropsOutOrBecomesFree) {
+  Start(999);
+  InsertDoor(999, table_);
+  std::vector<DoorRecord> expected = original_;
+  expected.pop_back();
+  expected.push_back(BlankDoorRecord());
+  ExpectListIs(expected);
+  Start(999);
+  DeleteDoor(999, table_);
+  ExpectListIs(expected);
+  EXPECT_EQ(Name(999), BlankDoorName().str());
 }
 
 TEST_F(ListOperationsTest, InsertThenDeleteGivesBackTheListWithTheLastDoorFree) {
@@ -258,30 +261,20 @@ TEST_F(ListOperationsTest, SaveWritesNamesAndKeepsStatisticsStoredMeanwhile) {
   EXPECT_EQ(saved[4].LastPlayer.str(), "SOMEONE ELSE");
   changed[4].DoorName = "NEW NAME             ";
   ExpectListIs(changed);
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    ASSERT_EQ(Screen()[at], ' ');
-    ASSERT_EQ(Screen()[at + 1], 0x70);
-  }
+  for (const Cell& cell : Screen()) ASSERT_EQ(cell, (Cell{' ', 0x70}));
 }
 
 TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {
-  auto expect_error = [](int code, auto operation) {
-    try {
-      operation();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, code);
-    }
-  };
   Start(999);
   ASSERT_EQ(unlink("qtdrlist.dat"), 0);
-  expect_error(kFileNotFound, [&] { InsertDoor(1, table_); });
-  expect_error(kFileNotFound, [&] { DeleteDoor(1, table_); });
-  expect_error(kFileNotFound, [&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); });
+  EXPECT_EQ(RunErrorOf([&] { InsertDoor(1, table_); }), kFileNotFound);
+  EXPECT_EQ(RunErrorOf([&] { DeleteDoor(1, table_); }), kFileNotFound);
+  EXPECT_EQ(RunErrorOf([&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); }),
+            kFileNotFound);
   ResetConsole();
   InitWindows();
   ScopedFakeTerminal terminal({kKeyEnter});
-  expect_error(kFileNotFound, [&] { RenameDoor(1, table_); });
+  EXPECT_EQ(RunErrorOf([&] { RenameDoor(1, table_); }), kFileNotFound);
   EXPECT_FALSE(FileExists("qtdrlist.dat"));
   EXPECT_EQ(Name(1), "DOOR 001" + std::string(13, ' '));
 }
@@ -291,22 +284,13 @@ TEST_F(ListOperationsTest, ListShortenedMeanwhileIsErrorHundredAndStaysAsItWas) 
   const std::string short_list = DoorListBytes(PlayedList(10));
   WriteFileBytes("qtdrlist.dat", short_list);
   for (auto operation : {&InsertDoor, &DeleteDoor}) {
-    try {
-      operation(11, table_);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, kReadPastEnd);
-    }
+    EXPECT_EQ(RunErrorOf([&] { operation(11, table_); }), kReadPastEnd);
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), short_list);
   }
   // The save writes the names the file still holds, then reports the rest.
   table_[1] = "FIRST                ";
-  try {
-    SaveDoorNames(std::make_unique<DoorNameTable>(table_));
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kReadPastEnd);
-  }
+  EXPECT_EQ(RunErrorOf([&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); }),
+            kReadPastEnd);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), "FIRST                ");
   EXPECT_EQ(ReadDoorList("qtdrlist.dat").size(), 10u);
 }

@@ -1,6 +1,6 @@
 // The real binary, run as a board runs it, in a scratch directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/banner.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -23,8 +22,10 @@ using testing::RunDoorTallyBinary;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-const std::string kStartup = std::string(kStartupBanner) + "\n";
-const std::string kClosing = std::string(kClosingBanner) + "\n";
+// As the user reads them: after /E and /C the same words, spaced and
+// punctuated a little differently.
+const std::string kStartup = "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n";
+const std::string kClosing = "DoorTally 1.0  Copyright (C) 2026 by Lantern Hill Software.\n";
 
 std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" + text + "\n"; }
 
@@ -35,10 +36,7 @@ class BoardTest : public ::testing::Test {
     records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "KEEP"});
     records_[0].TimesPlayed = 41;
     records_[0].LastPlayer = "OLD CALLER";
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(records_));
-    std::filesystem::create_directory("node1");
-    WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nnight owl\r\n");
-    WriteFileBytes("qtbull.ans", "HEADER\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nFOOTER\r\n");
+    testing::MakeBoard({.doors = records_, .caller = "night owl"});
   }
 
   ScopedTempDir dir_;
@@ -101,12 +99,11 @@ TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
 }
 
 TEST_F(BoardTest, ShortAndHostileDropFiles) {
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");  // no tenth line
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "");
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
-  WriteFileBytes("node1/DOOR.SYS",
-                 "1\n2\n3\n4\n5\n6\n7\n8\n9\n\x1b[2J\x1b[1;31mpwned by a very long name\n");
+  testing::WriteDropFile("node1", "\x1b[2J\x1b[1;31mpwned by a very long name");
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), " [2J [1;31MPWNED BY A ");
   std::filesystem::remove("node1/DOOR.SYS");
