@@ -122,9 +122,9 @@ void MakeBoard(const Board& board) {
 LockHolder::LockHolder(const std::string& path, LockMode mode) {
   int ready[2];
   int release[2];
-  if (pipe2(ready, O_CLOEXEC) != 0 || pipe2(release, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
-  }
+  if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+  // Binaries that the test starts meanwhile must not keep the holder waiting.
+  for (const int fd : {ready[0], ready[1], release[0], release[1]}) fcntl(fd, F_SETFD, FD_CLOEXEC);
   pid_ = fork();
   if (pid_ == 0) {
     close(ready[0]);

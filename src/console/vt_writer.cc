@@ -49,10 +49,6 @@ void AppendNumber(std::string& out, int n) {
 
 int DecimalDigits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-std::size_t CellOffset(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-}
-
 // Byte 0 looks like a blank; keeping both as one value spares rewriting it.
 std::uint8_t ShownCharacter(std::uint8_t byte) { return byte == 0 ? ' ' : byte; }
 
@@ -78,12 +74,13 @@ void VtWriter::MoveTo(std::string& out, const ScreenBuffer& screen, int column, 
     std::size_t bridge_cost = 0;
     bool bridge = true;
     for (int c = at_column_; c < column && bridge; ++c) {
-      const std::size_t at = CellOffset(c, row);
-      bridge_cost += Tables().glyphs[screen[at]].length;
-      bridge = screen[at + 1] == sgr_attr_ && bridge_cost <= move_cost;
+      const Cell& cell = CellAt(screen, Row(row), Column(c));
+      bridge_cost += Tables().glyphs[cell.ch].length;
+      bridge = cell.attr == sgr_attr_ && bridge_cost <= move_cost;
     }
     if (bridge) {
-      for (int c = at_column_; c < column; ++c) AppendGlyph(out, screen[CellOffset(c, row)]);
+      for (int c = at_column_; c < column; ++c)
+        AppendGlyph(out, CellAt(screen, Row(row), Column(c)).ch);
     } else {
       out += "\x1b[";
       if (gap > 1) AppendNumber(out, gap);
@@ -118,10 +115,7 @@ void VtWriter::AppendFrame(std::string& out, const ScreenBuffer& screen, int cur
     // The clear fills in the current background, so the defaults come first:
     // the terminal beyond 80 x 25 stays in its own colours.
     out += kDefaultsAndClear;
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      shown_[at] = ' ';
-      shown_[at + 1] = kDefaultAttr;
-    }
+    shown_.fill(Cell{' ', kDefaultAttr});
     known_ = true;
     sgr_attr_ = kDefaultAttr;
     at_column_ = 1;
@@ -129,18 +123,18 @@ void VtWriter::AppendFrame(std::string& out, const ScreenBuffer& screen, int cur
   }
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      const std::size_t at = CellOffset(column, row);
-      const std::uint8_t ch = ShownCharacter(screen[at]);
-      const std::uint8_t attr = screen[at + 1];
-      if (shown_[at] == ch && shown_[at + 1] == attr) continue;
+      const Cell cell = CellAt(screen, Row(row), Column(column));
+      const std::uint8_t ch = ShownCharacter(cell.ch);
+      const std::uint8_t attr = cell.attr;
+      Cell& shown = CellAt(shown_, Row(row), Column(column));
+      if (shown == Cell{ch, attr}) continue;
       MoveTo(out, screen, column, row);
       if (attr != sgr_attr_) {
         out += Tables().sgr[attr];
         sgr_attr_ = attr;
       }
       AppendGlyph(out, ch);
-      shown_[at] = ch;
-      shown_[at + 1] = attr;
+      shown = Cell{ch, attr};
       at_column_ = column + 1;  // 81 after the last column: autowrap is off
     }
   }

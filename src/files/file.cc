@@ -94,7 +94,7 @@ class LockDeadline {
   struct sigaction previous_ {};
 };
 
-#if defined(F_OFD_SETLKW)
+#if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
 int TryLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;

@@ -79,7 +79,7 @@ SavedArea SavedRectangleOf(const WindowRecord& w) {
 // Frame cells go through PutCell by offset; a cell off the screen would wrap
 // into a neighbouring row, so it is skipped here.
 void PutFrameCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-  if (OnScreen(row, col)) PutCell(CellOffset(row, col), Cell{ch, attr});
+  if (OnScreen(Row(row), Column(col))) PutCell(CellOffset(Row(row), Column(col)), Cell{ch, attr});
 }
 
 void BusyWait(int iterations) {

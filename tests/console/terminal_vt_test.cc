@@ -30,18 +30,14 @@ namespace {
 using testing::VtScreen;
 
 ScreenBuffer DriverScreen() {
-  ScreenBuffer screen{};
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    screen[at] = ' ';
-    screen[at + 1] = 0x17;
-  }
+  ScreenBuffer screen;
+  screen.fill(Cell{' ', 0x17});
   const std::string_view title = "DRIVER \x01\x10\xB0";
   for (std::size_t i = 0; i < title.size(); ++i) {
-    screen[2 * i] = static_cast<std::uint8_t>(title[i]);
-    screen[2 * i + 1] = 0x1E;
+    CellAt(screen, Row(1), Column(1 + static_cast<int>(i))) =
+        Cell{static_cast<std::uint8_t>(title[i]), 0x1E};
   }
-  screen[kScreenBytes - 2] = 'Z';  // the last cell
-  screen[kScreenBytes - 1] = 0x4F;
+  CellAt(screen, Row(kScreenRows), Column(kScreenColumns)) = Cell{'Z', 0x4F};
   return screen;
 }
 constexpr int kDriverCursorColumn = 5, kDriverCursorRow = 3;

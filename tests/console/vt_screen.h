@@ -32,20 +32,22 @@ class VtScreen {
 
   // Whether the terminal shows exactly these cells (byte 0 shows as a blank).
   bool Shows(const ScreenBuffer& screen) const {
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      const std::uint8_t ch = screen[at] == 0 ? ' ' : screen[at];
-      if (cells_[at] != ch || cells_[at + 1] != screen[at + 1]) return false;
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      const std::uint8_t ch = screen[i].ch == 0 ? ' ' : screen[i].ch;
+      if (cells_[i] != Cell{ch, screen[i].attr}) return false;
     }
     return true;
   }
   std::string RowText(int row) const {
     std::string text;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      AppendUtf8(text, Cp437ToUnicode(cells_[Offset(column, row)]));
+      AppendUtf8(text, Cp437ToUnicode(CellAt(cells_, Row(row), Column(column)).ch));
     }
     return text;
   }
-  std::uint8_t AttrAt(int column, int row) const { return cells_[Offset(column, row) + 1]; }
+  std::uint8_t AttrAt(int column, int row) const {
+    return CellAt(cells_, Row(row), Column(column)).attr;
+  }
 
   int column() const { return column_; }
   int row() const { return row_; }
@@ -56,17 +58,10 @@ class VtScreen {
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
-  static std::size_t Offset(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-  }
   void Error(std::string what) { errors_.push_back(std::move(what)); }
 
-  void Clear() {
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      cells_[at] = ' ';
-      cells_[at + 1] = Attr();  // erase takes the current background, as terminals do
-    }
-  }
+  // Erase takes the current background, as terminals do.
+  void Clear() { cells_.fill(Cell{' ', Attr()}); }
   std::uint8_t Attr() const {
     return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (background_ << 4) | foreground_);
   }
@@ -148,8 +143,7 @@ class VtScreen {
       Error("write past the last column");
       return;
     }
-    cells_[Offset(column_, row_)] = ch;
-    cells_[Offset(column_, row_) + 1] = Attr();
+    CellAt(cells_, Row(row_), Column(column_)) = Cell{ch, Attr()};
     if (column_ < kScreenColumns) {
       ++column_;
     } else if (autowrap_) {

@@ -14,19 +14,14 @@ namespace {
 using testing::VtScreen;
 
 ScreenBuffer BlankScreen(std::uint8_t attr = 0x07) {
-  ScreenBuffer screen{};
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    screen[at] = ' ';
-    screen[at + 1] = attr;
-  }
+  ScreenBuffer screen;
+  screen.fill(Cell{' ', attr});
   return screen;
 }
 
 void Put(ScreenBuffer& screen, int column, int row, std::string_view text, std::uint8_t attr) {
   for (char c : text) {
-    const std::size_t at = static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-    screen[at] = static_cast<std::uint8_t>(c);
-    screen[at + 1] = attr;
+    CellAt(screen, Row(row), Column(column)) = Cell{static_cast<std::uint8_t>(c), attr};
     ++column;
   }
 }
@@ -162,9 +157,9 @@ TEST_F(VtWriterTest, RandomEditsStayInStep) {
       const bool recolour_only = pick(0, 3) == 0;
       for (int r = row; r < row + height; ++r) {
         for (int c = column; c < column + width; ++c) {
-          const std::size_t at = static_cast<std::size_t>((r - 1) * 80 + (c - 1)) * 2;
-          if (!recolour_only) screen[at] = static_cast<std::uint8_t>(pick(0, 255));
-          screen[at + 1] = attr;
+          Cell& cell = CellAt(screen, Row(r), Column(c));
+          if (!recolour_only) cell.ch = static_cast<std::uint8_t>(pick(0, 255));
+          cell.attr = attr;
         }
       }
     }

@@ -169,10 +169,7 @@ TEST_F(DoorListEditorTest, EscSavesAndClearsInTheLastAttribute) {
     Run(c.keys);
     EXPECT_EQ(terminal_->terminal().keys_read(), c.keys.size()) << c.what;
     EXPECT_EQ(CurrentAttr(), c.attr) << c.what;
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      ASSERT_EQ(Screen()[at], ' ') << c.what;
-      ASSERT_EQ(Screen()[at + 1], c.attr) << c.what;
-    }
+    for (const Cell& cell : Screen()) ASSERT_EQ(cell, (Cell{' ', c.attr})) << c.what;
   }
   // The last case renamed door 1 and left through the save.
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), "XOOR 001" + std::string(13, ' '));

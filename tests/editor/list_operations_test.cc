@@ -364,10 +364,7 @@ TEST_F(ListOperationsTest, SaveWritesNamesAndKeepsStatisticsStoredMeanwhile) {
   EXPECT_EQ(saved[4].LastPlayer.str(), "SOMEONE ELSE");
   changed[4].DoorName = "NEW NAME             ";
   ExpectListIs(changed);
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    ASSERT_EQ(Screen()[at], ' ');
-    ASSERT_EQ(Screen()[at + 1], 0x70);
-  }
+  for (const Cell& cell : Screen()) ASSERT_EQ(cell, (Cell{' ', 0x70}));
 }
 
 TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {

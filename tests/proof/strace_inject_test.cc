@@ -31,8 +31,9 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   const std::vector<Fault> faults = {
       {"read of the record", {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"}, 161,
        false},
-      {"lock of the door list", {"-P", "qtdrlist.dat", "-e", "inject=fcntl:error=EIO:when=1"}, 162,
-       false},
+      // Both calls are named: OFD locks are fcntl, the branch without them flock.
+      {"lock of the door list",
+       {"-P", "qtdrlist.dat", "-e", "inject=fcntl,flock:error=EIO:when=1"}, 162, false},
       {"write of the record", {"-P", "qtdrlist.dat", "-e", "inject=pwrite64:error=ENOSPC:when=1"},
        101, false},
       {"close after the record", {"-P", "qtdrlist.dat", "-e", "inject=close:error=EIO:when=1"}, 160,

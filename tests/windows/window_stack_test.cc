@@ -11,9 +11,7 @@
 namespace doortally {
 namespace {
 
-using testing::AttrAt;
 using testing::Repeat;
-using testing::CharAt;
 using testing::RowAttrs;
 using testing::RowText;
 using testing::RunErrorOf;
@@ -25,9 +23,9 @@ class WindowStackTest : public ::testing::Test {
   void SetUp() override {
     ResetConsole();
     ScreenBuffer& cells = Screen();
-    for (std::size_t i = 0; i < kScreenBytes; i += 2) {
-      cells[i] = static_cast<std::uint8_t>('a' + (i / 2) % 26);
-      cells[i + 1] = static_cast<std::uint8_t>(0x20 + (i / 2) % 7);
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      cells[i] =
+          Cell{static_cast<std::uint8_t>('a' + i % 26), static_cast<std::uint8_t>(0x20 + i % 7)};
     }
     GotoXY(10, 20);
     InitWindows();
@@ -48,10 +46,10 @@ TEST_F(WindowStackTest, EditorPopUpCellsSaveBufferAndConsole) {
             (std::array{5, 5, 4, 72}));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 72; ++c) {
-      const std::size_t at = testing::DumpOffset(5 + r, 5 + c);
+      const Cell& was = CellAt(before_, Row(5 + r), Column(5 + c));
       const std::size_t in = static_cast<std::size_t>(r * 72 + c) * 2;
-      ASSERT_EQ(saved.cells[in], before_[at]);
-      ASSERT_EQ(saved.cells[in + 1], before_[at + 1]);
+      ASSERT_EQ(saved.cells[in], was.ch);
+      ASSERT_EQ(saved.cells[in + 1], was.attr);
     }
   }
 
@@ -189,11 +187,10 @@ TEST_F(WindowStackTest, ShadowCodes) {
         const bool strip = row >= 6 && row <= 8 && col >= strip_col && col <= strip_col + 1;
         const bool bottom = row == 9 && (right ? col >= 12 && col <= 31 : col >= 8 && col <= 27);
         const bool shadow = c.drawn && (strip || bottom);
-        const std::size_t at = testing::DumpOffset(row, col);
-        const std::uint8_t ch = shadow && c.ch != 0 ? c.ch : before_[at];
-        ASSERT_EQ(CharAt(Screen(), row, col), ch)
-            << "code " << c.code << " at " << row << "," << col;
-        ASSERT_EQ(AttrAt(Screen(), row, col), shadow ? 0x08 : before_[at + 1])
+        const Cell& was = CellAt(before_, Row(row), Column(col));
+        const Cell expected{shadow && c.ch != 0 ? c.ch : was.ch,
+                            shadow ? std::uint8_t{0x08} : was.attr};
+        ASSERT_EQ(CellAt(Screen(), Row(row), Column(col)), expected)
             << "code " << c.code << " at " << row << "," << col;
       }
     }
@@ -243,10 +240,9 @@ TEST_F(WindowStackTest, OddWindowsStayOnTheScreenAndCloseCleanly) {
     WindowTitle(5, 0x4F, std::string(200, 'T'));
     CloseWindow();
     // Titles are not part of the saved area (they may run anywhere); the rest is.
-    for (std::size_t i = 0; i < kScreenBytes; i += 2) {
-      if (!(Screen()[i] == 'T' && Screen()[i + 1] == 0x4F)) {
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      if (Screen()[i] != Cell{'T', 0x4F}) {
         ASSERT_EQ(Screen()[i], before_[i]) << "window " << a.row << "," << a.col;
-        ASSERT_EQ(Screen()[i + 1], before_[i + 1]) << "window " << a.row << "," << a.col;
       }
     }
     Screen() = before_;
