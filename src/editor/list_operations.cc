@@ -45,7 +45,15 @@ void MoveRecords(int door, Shift shift) {
 
 std::uint8_t RenameDoor(int door, DoorNameTable& table) {
   const std::uint8_t frame = MakeAttr(15, 1);
-  OpenWindow(5, 5, 3, 70, frame, frame, 2, 0, 2, 0);
+  OpenWindow({.row = 5,
+              .col = 5,
+              .height = 3,
+              .width = 70,
+              .window_attr = frame,
+              .frame_attr = frame,
+              .style = 2,
+              .shadow_attr = 0x00,
+              .shadow_code = 2});
   WindowTitle(2, 0x1F, "ENTER DOOR NAME");
   WindowTitle(5, 0x1F, "[e.g. GALAXY OF CRAGS]");
   std::uint8_t exit_code = 0;

@@ -5,7 +5,6 @@
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
-#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/statistics_reset.h"
@@ -47,7 +46,6 @@ void RunMode(const std::vector<std::string>& words) {
     RunEditor();
   } else if (words.size() == 1 && words[0] == "/C") {
     ClearStatistics();
-    ClearScreen();
     exit_banner = kClosingBanner;
   } else if (words.size() == 3) {
     RunPlayMode(words);

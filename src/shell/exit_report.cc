@@ -98,8 +98,6 @@ std::string ExitReportText(const EndState& end, std::string_view banner, bool on
 }
 
 void ExitReport(const EndState& end, std::string_view banner) {
-  ClearScreen();
-  for (const std::string& line : ReportLines(end, banner)) WriteLine(line);
   const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1);
   std::size_t done = 0;
   while (done < text.size()) {

@@ -1,6 +1,6 @@
 // The real binary, run as a board runs it, in a scratch directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/banner.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -23,8 +22,10 @@ using testing::RunDoorTallyBinary;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-const std::string kStartup = std::string(kStartupBanner) + "\n";
-const std::string kClosing = std::string(kClosingBanner) + "\n";
+// As the user reads them: after /E and /C the same words, spaced and
+// punctuated a little differently.
+const std::string kStartup = "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n";
+const std::string kClosing = "DoorTally 1.0  Copyright (C) 2026 by Lantern Hill Software.\n";
 
 std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" + text + "\n"; }
 
