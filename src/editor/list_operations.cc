@@ -1,5 +1,6 @@
 #include "editor/list_operations.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
@@ -20,14 +21,15 @@ void AppendRecords(std::vector<DoorRecord>& to, const std::vector<DoorRecord>& f
   for (std::size_t i = first; i < last; ++i) to.push_back(from[i]);
 }
 
-// One batch that moves records: the whole file is read, `shift` builds the
-// moved list from it and record door - 1, and the result is written beside
-// the list and moved over it, so a failure or a kill leaves the old list
-// whole, never a record present twice.
+// One batch that moves records: the doors' records are read, `shift` builds
+// the moved list from them and record door - 1, and the result is written
+// beside the list and moved over it, so a failure or a kill leaves the old
+// list whole, never a record present twice. Only the 999 doors move: what the
+// file holds past them (a fragment, more records) is kept byte for byte.
 template <typename Shift>
 void MoveRecords(int door, Shift shift) {
   DoorListFile list = OpenDoorList(LockMode::kExclusive);
-  const int count = list.DoorRecordCount();
+  const int count = std::min(list.DoorRecordCount(), kRecordCount);
   // A door past the end: the list was shortened while the editor ran. Refused
   // rather than leaving a gap of made-up records.
   if (door < 1 || door > count) Raise(kReadPastEnd);

@@ -1,6 +1,7 @@
 #include "editor/list_operations.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "fake_terminal.h"
+#include "files/fault_seam.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
 #include "test_support.h"
@@ -71,6 +73,13 @@ void ExpectListIs(const std::vector<DoorRecord>& expected) {
   for (std::size_t k = 0; k < expected.size(); ++k) {
     ASSERT_EQ(FileRecord(file, static_cast<int>(k)), Bytes(expected[k])) << "record " << k;
   }
+}
+
+// Where two files part, for a failure message that a megabyte of bytes would drown.
+std::string WhereTheyDiffer(const std::string& got, const std::string& want) {
+  const auto [at, _] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  return "got " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size()) +
+         "; they differ from byte " + std::to_string(at - got.begin());
 }
 
 class ListOperationsTest : public ::testing::Test {
@@ -146,22 +155,116 @@ TEST_F(ListOperationsTest, InsertThenDeleteGivesBackTheListWithTheLastDoorFree) 
   EXPECT_EQ(Name(300), original_[299].DoorName.str());
 }
 
-TEST_F(ListOperationsTest, ALongerFileShiftsToItsLastRecord) {
-  Start(1001);
-  InsertDoor(1, table_);
-  std::string file = ReadFileBytes("qtdrlist.dat");
-  ASSERT_EQ(file.size(), 1001 * kRecordSize);
-  EXPECT_EQ(FileRecord(file, 0), Bytes(BlankDoorRecord()));
-  EXPECT_EQ(FileRecord(file, 1000), Bytes(original_[999]));  // beyond the table, still moved
-  EXPECT_EQ(Name(999), original_[997].DoorName.str());
+// What lies past door 999 is no door: insert and delete shift the 999 doors
+// only and keep every byte after them.
+TEST_F(ListOperationsTest, BytesPastTheLastDoorStayAsTheyAre) {
+  const std::string fragment = "TAIL-FRAGMENT";
+  const std::string tails[] = {
+      fragment,
+      Bytes(PlayedDoor(999)) + Bytes(PlayedDoor(1000)) + fragment,
+      std::string(1, '\0'),
+  };
+  std::vector<DoorRecord> inserted = PlayedList(999);
+  inserted.insert(inserted.begin(), BlankDoorRecord());
+  inserted.pop_back();
+  std::vector<DoorRecord> deleted = PlayedList(999);
+  deleted.erase(deleted.begin());
+  deleted.push_back(BlankDoorRecord());
+  for (const std::string& tail : tails) {
+    for (auto [operation, expected] :
+         {std::pair{&InsertDoor, &inserted}, {&DeleteDoor, &deleted}}) {
+      SCOPED_TRACE(std::to_string(tail.size()) + " bytes past door 999");
+      Start(999);
+      WriteFileBytes("qtdrlist.dat", DoorListBytes(original_) + tail);
+      operation(1, table_);
+      const std::string list = ReadFileBytes("qtdrlist.dat");
+      EXPECT_TRUE(list == DoorListBytes(*expected) + tail)
+          << WhereTheyDiffer(list, DoorListBytes(*expected) + tail);
+      EXPECT_EQ(Name(999), expected->back().DoorName.str());
+    }
+  }
+}
 
-  DeleteDoor(1, table_);
-  file = ReadFileBytes("qtdrlist.dat");
-  ASSERT_EQ(file.size(), 1001 * kRecordSize);
-  EXPECT_EQ(FileRecord(file, 0), Bytes(original_[0]));
-  EXPECT_EQ(FileRecord(file, 999), Bytes(original_[999]));
-  EXPECT_EQ(FileRecord(file, 1000), Bytes(BlankDoorRecord()));  // the file's last record
-  EXPECT_EQ(Name(999), BlankDoorName().str());
+// A list with a gigabyte of holes and a little data past door 999: the holes
+// are not read (the memory used stays small) and stay holes in the new list.
+TEST_F(ListOperationsTest, ASparseTailIsKeptWithoutBeingReadIntoMemory) {
+  constexpr off_t kTail = off_t{1} << 30;
+  Start(999);
+  const off_t doors = static_cast<off_t>(kRecordCount * kRecordSize);
+  {
+    std::FILE* list = std::fopen("qtdrlist.dat", "r+b");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(fseeko(list, doors + kTail / 2, SEEK_SET), 0);
+    std::fputs("MIDDLE", list);
+    ASSERT_EQ(fseeko(list, doors + kTail - 3, SEEK_SET), 0);
+    std::fputs("END", list);
+    ASSERT_EQ(std::fclose(list), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat("qtdrlist.dat", &before), 0);
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  const long peak_before_kib = usage.ru_maxrss;
+
+  InsertDoor(1, table_);
+
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss - peak_before_kib, 64 * 1024) << "KiB more at the peak";
+  struct stat after;
+  ASSERT_EQ(stat("qtdrlist.dat", &after), 0);
+  EXPECT_EQ(after.st_size, doors + kTail);
+  if (before.st_blocks * 512 < kTail / 16) {  // this file system keeps holes
+    EXPECT_LT(after.st_blocks * 512, kTail / 16) << "the holes were written out";
+  }
+  std::FILE* list = std::fopen("qtdrlist.dat", "rb");
+  ASSERT_NE(list, nullptr);
+  auto bytes_at = [&](off_t at, std::size_t count) {
+    std::string bytes(count, '?');
+    fseeko(list, at, SEEK_SET);
+    bytes.resize(std::fread(bytes.data(), 1, count, list));
+    return bytes;
+  };
+  EXPECT_EQ(bytes_at(0, kRecordSize), Bytes(BlankDoorRecord()));
+  EXPECT_EQ(bytes_at(doors, 4), std::string(4, '\0'));
+  EXPECT_EQ(bytes_at(doors + kTail / 2 - 1, 8), std::string(1, '\0') + "MIDDLE" + '\0');
+  EXPECT_EQ(bytes_at(doors + kTail - 4, 8), std::string(1, '\0') + "END");
+  std::fclose(list);
+}
+
+// Where the kernel will not copy between the two files (another file system
+// type, an old kernel), the tail goes through a buffer: every refusal of a
+// call, in turn, either ends the insert with an error and the list whole, or
+// is taken in stride and gives the same bytes as the kernel's copy.
+TEST_F(ListOperationsTest, WhereTheKernelWillNotCopyTheTailABufferDoes) {
+  const std::string tail = Bytes(PlayedDoor(999)) + "TAIL-FRAGMENT";
+  std::vector<DoorRecord> inserted = PlayedList(999);
+  inserted.insert(inserted.begin() + 1, BlankDoorRecord());
+  inserted.pop_back();
+  const std::string old_list = DoorListBytes(PlayedList(999)) + tail;
+  const std::string new_list = DoorListBytes(inserted) + tail;
+  for (const int refusal : {EXDEV, EINVAL, EOPNOTSUPP}) {
+    SCOPED_TRACE("refused with errno " + std::to_string(refusal));
+    int taken_in_stride = 0;
+    for (long n = 1;; ++n) {
+      Start(999);
+      WriteFileBytes("qtdrlist.dat", old_list);
+      ArmFault(n, refusal);
+      const int error = RunErrorOf([&] { InsertDoor(2, table_); });
+      const bool hit = Faults().calls >= n;
+      ArmFault(0);
+      if (!hit) break;
+      const std::string list = ReadFileBytes("qtdrlist.dat");
+      if (error == 0) {
+        ++taken_in_stride;
+        EXPECT_TRUE(list == new_list) << "call " << n << ": " << WhereTheyDiffer(list, new_list);
+      } else {
+        EXPECT_TRUE(list == old_list || list == new_list)  // the close after the move may fail
+            << "call " << n << ", error " << error << ": " << WhereTheyDiffer(list, old_list);
+      }
+      EXPECT_EQ(Listing().size(), 1u) << "call " << n;
+    }
+    EXPECT_GE(taken_in_stride, 1);
+  }
 }
 
 TEST_F(ListOperationsTest, MovesKeepPermissionsAndLeaveNoTemporaryFile) {

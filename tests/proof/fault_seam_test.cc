@@ -33,6 +33,8 @@ void MakeBoard() {
     records[i].TimesPlayed = static_cast<std::uint16_t>(100 + i);
   }
   testing::MakeBoard({.doors = records});
+  // Bytes past the last door, which an insert or a delete copies as they are.
+  WriteFileBytes("qtdrlist.dat", ReadFileBytes("qtdrlist.dat") + "PAST THE LAST DOOR");
   WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
 }
 
