@@ -9,6 +9,6 @@ namespace doortally {
 inline constexpr std::string_view kStartupBanner =
     "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software";
 inline constexpr std::string_view kClosingBanner =
-    "DoorTally 1.0  Copyright (C) 2026, Lantern Hill Software.";
+    "DoorTally 1.0  Copyright (C) 2026 by Lantern Hill Software.";
 
 }  // namespace doortally

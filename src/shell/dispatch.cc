@@ -1,11 +1,11 @@
 #include "shell/dispatch.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
-#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/statistics_reset.h"
@@ -33,7 +33,8 @@ void RunPlayMode(const std::vector<std::string>& words) {
 // before the door list is touched; it is given back as it was before the
 // exit report writes, whichever way the editor ends.
 void RunEditor() {
-  const std::unique_ptr<Terminal> terminal = Terminal::Create();
+  const std::unique_ptr<Terminal> terminal = Terminal::Create(
+      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM")).value_or(Charset::kUtf8));
   AttachTerminal(terminal.get());
   struct Detach {
     ~Detach() { AttachTerminal(nullptr); }
@@ -47,7 +48,6 @@ void RunMode(const std::vector<std::string>& words) {
     RunEditor();
   } else if (words.size() == 1 && words[0] == "/C") {
     ClearStatistics();
-    ClearScreen();
     exit_banner = kClosingBanner;
   } else if (words.size() == 3) {
     RunPlayMode(words);

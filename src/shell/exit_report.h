@@ -22,7 +22,8 @@ Text ErrorMessageFor(int code);
 // text lines alone.
 std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal);
 
-// Clears the console, writes the report and sends it to standard output.
+// Sends the report to standard output, the one place it is seen: the
+// console's cells reach a terminal only while the editor runs.
 void ExitReport(const EndState& end, std::string_view banner);
 
 }  // namespace doortally

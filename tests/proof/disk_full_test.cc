@@ -4,9 +4,11 @@
 // bulletin covers the same error there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#if defined(__linux__)
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +31,7 @@ constexpr int kCannotMount = 77;
 // Runs `body` in a child with `size` bytes of tmpfs mounted at a fresh
 // directory and made current; the child's exit status comes back.
 int InSmallDisk(const std::string& size, const std::function<int()>& body) {
+#if defined(__linux__)
   const pid_t child = fork();
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
@@ -42,6 +45,11 @@ int InSmallDisk(const std::string& size, const std::function<int()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#else
+  (void)size;
+  (void)body;
+  return kCannotMount;  // private mount namespaces are Linux's
+#endif
 }
 
 TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
@@ -65,7 +73,7 @@ TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
     }
     return run.status;
   });
-  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (status == kCannotMount) GTEST_SKIP() << "needs a private tmpfs mount (Linux, as root)";
   EXPECT_EQ(status, 101);
 }
 
@@ -82,7 +90,7 @@ TEST(DiskFullTest, ADoorListThatDoesNotFitIsNeverLeftHalfMade) {
     }
     return 0;
   });
-  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (status == kCannotMount) GTEST_SKIP() << "needs a private tmpfs mount (Linux, as root)";
   EXPECT_EQ(status, 101);
 }
 
