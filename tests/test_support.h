@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +40,9 @@ std::vector<DoorRecord> DoorListWithNames(const std::vector<std::string>& names)
 std::vector<DoorRecord> ReadDoorList(const std::string& path);
 
 struct RunResult {
-  int status = -1;     // exit status, or 128 + signal
-  std::string output;  // standard output (and error), as bytes
+  int status = -1;           // exit status, or 128 + signal
+  std::string output;        // standard output (and error), as bytes
+  long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
 enum class RunAs { kSelf, kUnprivileged };
@@ -53,6 +55,9 @@ struct RunOptions {
   // reachable for that user.
   RunAs who;
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
+  // "NAME=VALUE" sets a variable in the child's environment, "NAME" alone
+  // removes it.
+  std::vector<std::string> environment;
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
 };
@@ -78,6 +83,12 @@ struct RunningDoorTally {
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options = {});
 RunResult WaitForDoorTally(RunningDoorTally running);
+
+// Runs `body` in a child process with a mount namespace of its own, so that
+// what it mounts outlives it nowhere; the child's exit status comes back, or
+// kCannotMount when no namespace can be had (not root, say).
+inline constexpr int kCannotMount = 77;
+int InPrivateMounts(const std::function<int()>& body);
 
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);

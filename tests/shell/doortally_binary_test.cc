@@ -1,17 +1,19 @@
 // The real binary, run as a board runs it, in a scratch directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/banner.h"
+#include "shell/usage.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -50,13 +52,92 @@ class BoardTest : public ::testing::Test {
 TEST_F(BoardTest, CommandLinesThatSelectNoModeTouchNothing) {
   const std::string before = ReadFileBytes("qtdrlist.dat");
   const std::vector<std::vector<std::string>> lines = {
-      {}, {"/e"}, {"/c"}, {"/EDIT"}, {"E"}, {"/E", "x"}, {"/C", "x"}, {"node1", "1"},
-      {"node1", "1", "bull.ans", "extra"}, {"  ", ""},
+      {},
+      {"/e"},
+      {"/c"},
+      {"/EDIT"},
+      {"E"},
+      {"/E", "x"},
+      {"/C", "x"},
+      {"node1", "1"},
+      {"node1", "1", "bull.ans", "extra"},
+      {"  ", ""},
+      {"/B"},
+      {"/b", "bull.ans"},
+      {"/B", "bull.ans", "x", "y"},
+      {"/?", "x"},
+      {"-H"},
+      {"--HELP"},
+      {"-help"},
+      {"--version", "x"},
+      {"-v"},
   };
   for (const auto& line : lines) {
     const testing::RunResult run = RunDoorTallyBinary(line);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, kStartup);
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+TEST_F(BoardTest, HelpAndVersionTouchNothing) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  std::string usage = kStartup;
+  for (std::string_view line : kUsageLines) {
+    EXPECT_LT(line.size(), 80u) << line;  // fits the screen
+    usage += std::string(line) + "\n";
+  }
+  for (const char* word : {"/?", "-h", "--help"}) {
+    const testing::RunResult run = RunDoorTallyBinary({word});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, usage) << word;
+  }
+  const testing::RunResult version = RunDoorTallyBinary({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "doortally " DOORTALLY_VERSION "\n");
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+// DOORTALLY_CALLER on three kinds of node: a DOOR.SYS with a handle on line
+// 36, a Linux board's door32.sys only (LF), and a DOOR.SYS of ten lines.
+TEST_F(BoardTest, TheCallerSettingChoosesTheNameAndAWrongValueTouchesNothing) {
+  std::filesystem::create_directory("space");
+  std::filesystem::copy_file(testing::TestDataPath("real/doorsys/space-ace/DOOR.SYS"),
+                             "space/DOOR.SYS");
+  std::filesystem::create_directory("mystic");
+  WriteFileBytes(
+      "mystic/door32.sys",
+      "2\n5\n38400\nMystic BBS 1.12\n42\nJ\xC3\xB6rg Schmidt\nj\xC3\xB6rg\n20\n55\n1\n3\n");
+  struct Row {
+    const char* setting;  // nullptr: unset
+    const char* node;
+    const char* stored;
+  };
+  const Row rows[] = {
+      {nullptr, "space", "BEAN ZILLA"},      {"handle", "space", "SYSOP"},
+      {"real", "space", "BEAN ZILLA"},       {"", "space", "BEAN ZILLA"},
+      {nullptr, "mystic", "J\x99RG"},        {"handle", "mystic", "J\x99RG"},
+      {"real", "mystic", "J\x99RG SCHMIDT"}, {"handle", "node1", "NIGHT OWL"},
+  };
+  for (const Row& row : rows) {
+    testing::RunOptions options;
+    options.environment = {row.setting ? std::string("DOORTALLY_CALLER=") + row.setting
+                                       : std::string("DOORTALLY_CALLER")};
+    const testing::RunResult run = RunDoorTallyBinary({row.node, "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), row.stored)
+        << (row.setting ? row.setting : "unset") << " " << row.node;
+  }
+  std::filesystem::remove("bull.ans");
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  for (const char* wrong : {"HANDLE", "alias", "handle ", "1"}) {
+    testing::RunOptions options;
+    options.environment = {std::string("DOORTALLY_CALLER=") + wrong};
+    const testing::RunResult run = RunDoorTallyBinary({"space", "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 78) << wrong;
+    EXPECT_EQ(run.output, ErrorReport("DOORTALLY_CALLER MUST BE UNSET, handle OR real"));
   }
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
   EXPECT_FALSE(testing::FileExists("bull.ans"));
@@ -220,7 +301,7 @@ namespace {
 class LockHolder {
  public:
   LockHolder() {
-    fd_ = open("qtdrlist.dat", O_RDWR);
+    fd_ = open("qtdrlist.dat", O_RDWR | O_CLOEXEC);  // the binaries started hold no copy
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -251,6 +332,63 @@ bool WaitUntilSomeoneWaitsForTheLock() {
     usleep(5 * 1000);
   }
   return false;
+}
+
+TEST_F(BoardTest, TheCallerIsReadBeforeTheLockIsWaitedFor) {
+  auto holder = std::make_unique<LockHolder>();
+  ASSERT_TRUE(holder->ready());
+  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
+  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nlate caller\n");
+  holder.reset();
+  const testing::RunResult run = testing::WaitForDoorTally(waiting);
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "NIGHT OWL");
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
+}
+
+// Bytes the process has read so far, from /proc/PID/io.
+long BytesRead(int pid) {
+  std::istringstream io(ReadFileBytes("/proc/" + std::to_string(pid) + "/io"));
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return 0;
+}
+
+// A DOOR.SYS of 1 TiB without a line end (sparse, so it takes no disk): while
+// one node reads it, in bounded memory and without the lock, another plays at
+// once; a TERM ends the long read with nothing recorded. A line of 256 MiB is
+// read whole in a few megabytes.
+TEST_F(BoardTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
+  std::filesystem::create_directory("huge");
+  WriteFileBytes("huge/DOOR.SYS", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nHUGE");
+  ASSERT_EQ(truncate("huge/DOOR.SYS", 256L << 20), 0);
+  const testing::RunResult whole = RunDoorTallyBinary({"huge", "2", "bull.ans"});
+  EXPECT_EQ(whole.status, 0) << whole.output;
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.view(), "HUGE" + std::string(18, ' '));
+  EXPECT_LT(whole.peak_memory_kib, 64 * 1024);
+  if (truncate("huge/DOOR.SYS", 1L << 40) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  const testing::RunningDoorTally reading = testing::StartDoorTallyBinary({"huge", "1", "b.ans"});
+  bool started = false;
+  for (int tries = 0; tries < 1000 && !started; ++tries) {
+    started = BytesRead(reading.pid) > (64L << 20);
+    if (!started) usleep(5 * 1000);
+  }
+  EXPECT_TRUE(started);
+  const testing::RunResult other = RunDoorTallyBinary({"node1", "1", "bull.ans"});
+  EXPECT_EQ(other.status, 0) << other.output;
+  kill(reading.pid, SIGTERM);
+  const testing::RunResult stopped = testing::WaitForDoorTally(reading);
+  EXPECT_EQ(stopped.status, 255);
+  EXPECT_EQ(stopped.output, kStartup);
+  std::vector<DoorRecord> expected = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(expected[0].TimesPlayed, 42);  // the other node's play, and only that
+  EXPECT_EQ(expected[0].LastPlayer.view(), "NIGHT OWL");
+  EXPECT_FALSE(testing::FileExists("b.ans"));
 }
 
 TEST_F(BoardTest, ABreakWhileWaitingForTheLockEndsAtOnceAndALockNeverHadIsErrorFive) {
