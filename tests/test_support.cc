@@ -2,17 +2,23 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
+#if defined(__linux__)
 #include <sched.h>
 #include <sys/mount.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "files/run_error.h"
 
 namespace doortally::testing {
 
@@ -49,6 +55,30 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Repeat(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+int RunErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
 std::string DoorListBytes(const std::vector<DoorRecord>& records) {
   std::string bytes;
   for (const DoorRecord& record : records) {
@@ -73,6 +103,77 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
     records.push_back(DoorRecord::FromBytes(raw));
   }
   return records;
+}
+
+std::string DropFileBytes(std::string_view caller, std::string_view line_end) {
+  std::string bytes = "COM1:";
+  for (int line = 2; line <= 9; ++line) bytes += std::string(line_end) + std::to_string(line);
+  return bytes + std::string(line_end) + std::string(caller) + std::string(line_end);
+}
+
+void WriteDropFile(const std::string& node_dir, std::string_view caller,
+                   std::string_view line_end) {
+  std::filesystem::create_directories(node_dir);
+  WriteFileBytes(node_dir + "/DOOR.SYS", DropFileBytes(caller, line_end));
+}
+
+void MakeBoard(const Board& board) {
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(board.doors));
+  WriteFileBytes("qtbull.ans", board.bulletin_template);
+  WriteDropFile(board.node, board.caller);
+}
+
+LockHolder::LockHolder(const std::string& path, LockMode mode) {
+  int ready[2];
+  int release[2];
+  if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+  // Binaries that the test starts meanwhile must not keep the holder waiting.
+  for (const int fd : {ready[0], ready[1], release[0], release[1]}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    char taken = 0;
+    try {
+      const File file = File::Open(path, O_RDWR);
+      file.Lock(mode);
+      taken = 1;
+      (void)!write(ready[1], &taken, 1);
+      (void)!read(release[0], &taken, 1);  // the end of the test's holder
+    } catch (const RunError&) {
+      (void)!write(ready[1], &taken, 1);
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  release_fd_ = release[1];
+  char taken = 0;
+  ready_ = pid_ > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+  close(ready[0]);
+}
+
+LockHolder::~LockHolder() {
+  close(release_fd_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+bool HaveProcLocks() { return access("/proc/locks", R_OK) == 0; }
+
+bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  // The kernel lists a waiter with "->" before its lock's line.
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string locks = ReadFileBytes("/proc/locks");
+    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
+      const std::size_t end = locks.find('\n', at);
+      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
+    }
+    usleep(5 * 1000);
+  }
+  return false;
 }
 
 RunOptions UnprivilegedRunIn(const std::string& dir) {
@@ -151,6 +252,7 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
 }
 
 int InPrivateMounts(const std::function<int()>& body) {
+#if defined(__linux__)
   const pid_t child = fork();
   if (child == 0) {
     if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
@@ -161,6 +263,10 @@ int InPrivateMounts(const std::function<int()>& body) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#else
+  (void)body;
+  return kCannotMount;  // private mount namespaces are Linux's
+#endif
 }
 
 std::string TestDataPath(const std::string& relative) {

@@ -34,26 +34,28 @@ NameLines LinesOf(bool door32, CallerChoice choice) {
   return door32 ? NameLines{7, 6} : NameLines{10, 0};
 }
 
-// A line cut at the limit may end inside a UTF-8 sequence; that character is
-// dropped, so that the rest still reads as UTF-8.
+// A line cut at the limit may end inside a UTF-8 character. When the rest
+// is UTF-8, that character is dropped, so that the rest reads as UTF-8.
 std::string_view WithoutCutCharacter(std::string_view kept) {
   for (std::size_t back = 1; back <= std::min<std::size_t>(3, kept.size()); ++back) {
     const std::string_view tail = kept.substr(kept.size() - back);
     if ((static_cast<unsigned char>(tail[0]) & 0xC0) == 0x80) continue;  // a continuation byte
     const std::optional<Utf8Decoded> decoded = DecodeUtf8(tail);
-    return decoded && decoded->length == 0 ? kept.substr(0, kept.size() - back) : kept;
+    if (!decoded || decoded->length != 0) return kept;  // whole, or not UTF-8
+    const std::string_view rest = kept.substr(0, kept.size() - back);
+    return DecodeUtf8Text(rest) ? rest : kept;
   }
   return kept;
 }
 
 Text SafeCallerName(std::string_view kept, bool cut) {
+  const std::string_view text = cut ? WithoutCutCharacter(kept) : kept;
   std::string name;
-  const std::string_view whole = cut ? WithoutCutCharacter(kept) : kept;
-  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(whole)) {
+  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(text)) {
     for (char32_t& c : *code_points) c = CapitalInCp437(c);
     name = UnicodeToCp437Text(*code_points);
   } else {
-    name = kept;  // CP437 bytes: the a-z rule below is all
+    name = text;  // CP437 bytes: the a-z rule below is all
   }
   for (char& c : name) {
     const auto byte = static_cast<unsigned char>(c);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "files/atomic_file.h"
+#include "files/copy_tail.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -61,6 +62,7 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
   AtomicFile replacement(file_.path());
   const std::vector<std::uint8_t> bytes = Serialise(records);
   replacement.file().Write(bytes.data(), bytes.size());
+  CopyTail(file_, bytes.size(), replacement.file());
   replacement.Commit();
 }
 

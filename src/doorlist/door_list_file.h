@@ -33,8 +33,10 @@ class DoorListFile {
   std::vector<DoorRecord> ReadDoorRecords(int first, int count) const;
   // Writes consecutive records from `first` on, in one write.
   void WriteDoorRecords(int first, std::span<const DoorRecord> records) const;
-  // Replaces the whole file with `records`, atomically and keeping its
-  // permission bits; the lock is still held, so the batch should end next.
+  // Replaces the file, atomically and keeping its permission bits, with one
+  // whose first records are `records` and whose bytes after them are the
+  // file's own, copied without being read into memory. The lock is still
+  // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
   void CloseDoorList() { file_.Close(); }
   // Takes the lock on a list opened without one; if the editor moved a new

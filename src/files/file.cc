@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -29,6 +29,11 @@ void ThrowIfBreakRequested() {
 FaultSeam& Faults() {
   static FaultSeam seam;
   return seam;
+}
+
+std::chrono::milliseconds& LockTimeout() {
+  static std::chrono::milliseconds timeout = kLockTimeout;
+  return timeout;
 }
 
 bool FaultDue() {
@@ -61,15 +66,17 @@ void NoteAlarm(int) {}
 // deadline. The handler is installed without SA_RESTART for that reason.
 class LockDeadline {
  public:
-  LockDeadline() {
+  LockDeadline() : timeout_(LockTimeout()) {
     struct sigaction action {};
     action.sa_handler = NoteAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous_);
     struct itimerval timer {};
-    timer.it_value.tv_sec = kLockTimeoutSeconds;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_);
+    timer.it_value.tv_sec = seconds.count();
+    timer.it_value.tv_usec =
+        std::chrono::duration_cast<std::chrono::microseconds>(timeout_ - seconds).count();
     setitimer(ITIMER_REAL, &timer, nullptr);
-    clock_gettime(CLOCK_MONOTONIC, &start_);
   }
   ~LockDeadline() {
     struct itimerval off {};
@@ -79,18 +86,15 @@ class LockDeadline {
   LockDeadline(const LockDeadline&) = delete;
   LockDeadline& operator=(const LockDeadline&) = delete;
 
-  bool Passed() const {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec - start_.tv_sec >= kLockTimeoutSeconds;
-  }
+  bool Passed() const { return std::chrono::steady_clock::now() - start_ >= timeout_; }
 
  private:
+  const std::chrono::milliseconds timeout_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   struct sigaction previous_ {};
-  struct timespec start_ {};
 };
 
-#if defined(F_OFD_SETLKW)
+#if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
 int TryLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,11 @@ namespace doortally {
 enum class LockMode { kShared, kExclusive };
 
 // A lock not had within this time (a stopped holder keeps it) is error 5.
-inline constexpr int kLockTimeoutSeconds = 10;
+inline constexpr std::chrono::milliseconds kLockTimeout{10'000};
+
+// The wait in force: kLockTimeout, unless a test shortens it (as it arms the
+// fault seam) so that a lock never had does not cost the suite ten seconds.
+std::chrono::milliseconds& LockTimeout();
 
 class File {
  public:

@@ -11,7 +11,7 @@ namespace doortally {
 inline constexpr std::string_view kStartupBanner =
     "DoorTally " DOORTALLY_VERSION " - Copyright (C) 2026 by Lantern Hill Software";
 inline constexpr std::string_view kClosingBanner =
-    "DoorTally " DOORTALLY_VERSION "  Copyright (C) 2026, Lantern Hill Software.";
+    "DoorTally " DOORTALLY_VERSION "  Copyright (C) 2026 by Lantern Hill Software.";
 // What --version prints: the program's name and version.
 inline constexpr std::string_view kVersionLine = "doortally " DOORTALLY_VERSION;
 

@@ -1,11 +1,11 @@
 #include "shell/dispatch.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
-#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/statistics_reset.h"
@@ -49,7 +49,8 @@ void RunBulletinMode(const Words& words) { RebuildBulletin(words[1]); }
 // before the door list is touched; it is given back as it was before the
 // exit report writes, whichever way the editor ends.
 void RunEditor(const Words&) {
-  const std::unique_ptr<Terminal> terminal = Terminal::Create();
+  const std::unique_ptr<Terminal> terminal = Terminal::Create(
+      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM")).value_or(Charset::kUtf8));
   AttachTerminal(terminal.get());
   struct Detach {
     ~Detach() { AttachTerminal(nullptr); }
@@ -60,7 +61,6 @@ void RunEditor(const Words&) {
 
 void RunReset(const Words&) {
   ClearStatistics();
-  ClearScreen();
   exit_banner = kClosingBanner;
 }
 

@@ -102,13 +102,11 @@ std::string ExitReportText(const EndState& end, std::string_view banner, bool on
   std::string text;
   for (const std::string& line : ReportLines(end, banner, notes)) text += line + '\n';
   if (!on_terminal) return text;
-  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr()) + text + "\x1b[0m";
+  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr(), Charset::kUtf8) + text + "\x1b[0m";
 }
 
 void ExitReport(const EndState& end, std::string_view banner,
                 std::span<const std::string_view> notes) {
-  ClearScreen();
-  for (const std::string& line : ReportLines(end, banner, notes)) WriteLine(line);
   const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes);
   std::size_t done = 0;
   while (done < text.size()) {

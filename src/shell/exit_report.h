@@ -33,7 +33,8 @@ std::string ErrorText(const EndState& end);
 std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal,
                            std::span<const std::string_view> notes = {});
 
-// Clears the console, writes the report and sends it to standard output.
+// Sends the report to standard output, the one place it is seen: the
+// console's cells reach a terminal only while the editor runs.
 void ExitReport(const EndState& end, std::string_view banner,
                 std::span<const std::string_view> notes = {});
 

@@ -3,12 +3,11 @@
 // line fits an 80-column screen.
 #pragma once
 
-#include <array>
 #include <string_view>
 
 namespace doortally {
 
-inline constexpr std::array<std::string_view, 17> kUsageLines = {
+inline constexpr std::string_view kUsageLines[] = {
     "Usage:",
     "  doortally NODEDIR DOOR BULLETIN  count a play of door DOOR (1-999) by the",
     "                                   caller of NODEDIR/DOOR.SYS (or DOOR32.SYS),",
@@ -24,6 +23,7 @@ inline constexpr std::array<std::string_view, 17> kUsageLines = {
     "  DOORTALLY_CALLER=handle          store the caller's handle (DOOR.SYS line 36)",
     "  DOORTALLY_CALLER=real            store the caller's real name",
     "  (unset: DOOR.SYS line 10, or DOOR32.SYS line 7)",
+    "  DOORTALLY_CHARSET=cp437|utf-8    the editor's terminal (unset: from TERM)",
     "Errors are also written to the system log.",
     "More: man doortally",
 };

@@ -1,5 +1,6 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace doortally {
@@ -106,17 +107,23 @@ std::optional<Utf8Decoded> DecodeUtf8(std::string_view bytes) {
   return Utf8Decoded{cp, length};
 }
 
-std::optional<std::u32string> UnicodeIfUtf8(std::string_view text) {
+std::optional<std::u32string> DecodeUtf8Text(std::string_view text) {
   std::u32string code_points;
-  bool non_ascii = false;
   for (std::size_t at = 0; at < text.size();) {
     const std::optional<Utf8Decoded> decoded = DecodeUtf8(text.substr(at));
     if (!decoded || decoded->length == 0) return std::nullopt;
-    non_ascii = non_ascii || decoded->code_point >= 0x80;
     code_points += decoded->code_point;
     at += decoded->length;
   }
-  if (!non_ascii) return std::nullopt;
+  return code_points;
+}
+
+std::optional<std::u32string> UnicodeIfUtf8(std::string_view text) {
+  std::optional<std::u32string> code_points = DecodeUtf8Text(text);
+  if (code_points && std::none_of(code_points->begin(), code_points->end(),
+                                  [](char32_t c) { return c >= 0x80; })) {
+    return std::nullopt;
+  }
   return code_points;
 }
 

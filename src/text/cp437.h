@@ -23,8 +23,10 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // characters without a CP437 form becoming '?'; anything else is taken as
 // CP437 bytes already and comes back unchanged.
 std::string Utf8ToCp437IfUnicode(std::string_view text);
-// The code points of `text` when it is valid UTF-8 holding at least one
-// non-ASCII character; nothing when it is to be taken as CP437 bytes.
+// The code points of `text` when it is valid UTF-8 (ASCII included).
+std::optional<std::u32string> DecodeUtf8Text(std::string_view text);
+// The same, but only for text holding at least one non-ASCII character;
+// nothing when it is to be taken as CP437 bytes.
 std::optional<std::u32string> UnicodeIfUtf8(std::string_view text);
 // Code points to CP437, those without a CP437 form becoming '?'.
 std::string UnicodeToCp437Text(std::u32string_view code_points);

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +19,9 @@ namespace {
 
 using testing::DoorListBytes;
 using testing::DoorListWithNames;
-using testing::FileExists;
+using testing::Listing;
 using testing::ReadFileBytes;
+using testing::RunErrorOf;
 using testing::ScopedTempDir;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
@@ -53,15 +53,6 @@ std::vector<std::string> Names(int count) {
   return names;
 }
 
-// Files that no test created: a temporary bulletin left behind would show here.
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class BulletinBuilderTest : public ::testing::Test {
  protected:
@@ -77,12 +68,7 @@ class BulletinBuilderTest : public ::testing::Test {
   }
   // Runs the builder expecting run-time error `code`.
   void ExpectError(int code) {
-    try {
-      BuildBulletin(kBulletin, kBanner);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, code);
-    }
+    EXPECT_EQ(RunErrorOf([] { BuildBulletin(kBulletin, kBanner); }), code);
   }
 
   ScopedTempDir dir_;
@@ -231,12 +217,8 @@ TEST_F(BulletinBuilderTest, MissingDoorListIsError2AndTheOldBulletinStays) {
 
 TEST_F(BulletinBuilderTest, MissingBulletinDirectoryIsError3) {
   WriteFileBytes("qtbull.ans", Lines({kRow}));
-  try {
-    BuildBulletin("no/such/bulletin.ans", kBanner);
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kPathNotFound);
-  }
+  EXPECT_EQ(RunErrorOf([] { BuildBulletin("no/such/bulletin.ans", kBanner); }),
+            kPathNotFound);
 }
 
 TEST_F(BulletinBuilderTest, BreakStopsTheWriteAndLeavesTheOldBulletin) {

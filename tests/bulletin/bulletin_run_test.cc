@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -26,8 +25,8 @@
 namespace doortally {
 namespace {
 
-using testing::DoorListBytes;
 using testing::DoorListWithNames;
+using testing::Listing;
 using testing::ReadDoorList;
 using testing::ReadFileBytes;
 using testing::RunDoorTallyBinary;
@@ -54,21 +53,12 @@ std::vector<std::string> DoorNames(int count) {
   return names;
 }
 
-// A board in the current directory: the door list, the template and node/DOOR.SYS.
+// A board in the current directory whose node holds a real board's drop file.
 void MakeBoard(int doors_in_use) {
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(DoorNames(doors_in_use))));
-  WriteFileBytes("qtbull.ans", ScreenTemplate());
-  std::filesystem::create_directory("node");
+  testing::MakeBoard({.doors = DoorListWithNames(DoorNames(doors_in_use)),
+                      .bulletin_template = ScreenTemplate(),
+                      .node = "node"});
   WriteFileBytes("node/DOOR.SYS", ReadFileBytes(TestDataPath("real/doorsys/roo/DOOR.SYS")));
-}
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 

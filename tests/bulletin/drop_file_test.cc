@@ -49,13 +49,23 @@ TEST(DropFileTest, CallerNamesAreMadeSafe) {
       {"J\x94rg J\x81rgen", "J\x94RG J\x81RGEN"},          // CP437 bytes: a to z only
       {"\xE2\x98\xBA smile", "  SMILE"},                   // a glyph of the control range
       {std::string(300, 'a'), std::string(255, 'A')},
-      // Cut at 255 inside the 128th É: the rest is still UTF-8.
+      // Cut at 255 inside a character: that character goes, the rest is
+      // still UTF-8 (here inside the 128th É, and after 254 ASCII letters).
       {[] {
          std::string name;
          for (int i = 0; i < 130; ++i) name += "\xC3\x89";
          return name;
        }(),
        std::string(127, '\x90')},
+      {std::string(254, 'a') + "\xC3\xA9", std::string(254, 'A')},
+      // Not UTF-8 after all, so taken as CP437 bytes: a sequence cut short at
+      // the line's end, overlong forms (of 'A', '/' and é) beside an é that
+      // would be converted.
+      {"jos\xC3", "JOS\xC3"},
+      {"\xC3\xA9\xC1\x81", "\xC3\xA9\xC1\x81"},
+      {"\xC3\xA9\xE0\x80\xAF", "\xC3\xA9\xE0\x80\xAF"},
+      {"\xC3\xA9\xE0\x83\xA9", "\xC3\xA9\xE0\x83\xA9"},  // é in three bytes
+      {"\xC2\x80", "?"},  // U+0080, the first code past ASCII, has no CP437 glyph
   };
   for (const Row& row : rows) EXPECT_EQ(CallerNameFromLine(row.line).str(), row.name) << row.line;
 }
@@ -152,12 +162,7 @@ TEST(DropFileTest, MissingDirectoryIsErrorThree) {
   testing::ScopedTempDir dir;
   testing::WriteFileBytes("plainfile", "");
   for (const char* path : {"nowhere", "plainfile", "nowhere/deeper"}) {
-    try {
-      ReadDoorSysUser(path);
-      ADD_FAILURE() << path;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, kPathNotFound) << path;
-    }
+    EXPECT_EQ(testing::RunErrorOf([&] { ReadDoorSysUser(path); }), kPathNotFound) << path;
   }
 }
 

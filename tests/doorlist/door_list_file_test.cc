@@ -21,15 +21,6 @@ using testing::ReadFileBytes;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
-}
-
 TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   ScopedTempDir dir;
   EnsureDoorList();
@@ -39,7 +30,7 @@ TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   EnsureDoorList();
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "");
   DoorNameTable table;
-  EXPECT_EQ(ErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
+  EXPECT_EQ(testing::RunErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
@@ -57,18 +48,18 @@ TEST(DoorListFileTest, NewListHonoursTheUmask) {
 TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
   ScopedTempDir dir;
   std::filesystem::create_directory("qtdrlist.dat");
-  EXPECT_EQ(ErrorOf([] {
+  EXPECT_EQ(testing::RunErrorOf([] {
               EnsureDoorList();
               DoorNameTable table;
               LoadDoorNames(table);
             }),
             kAccessDenied);
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kAccessDenied);
+  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kAccessDenied);
 }
 
 TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {
   ScopedTempDir dir;
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
+  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
   EXPECT_FALSE(testing::FileExists("qtdrlist.dat"));
 }
 
@@ -92,7 +83,7 @@ TEST(DoorListFileTest, RecordsOutsideTheFileAreErrorOneHundred) {
   EXPECT_EQ(list.DoorRecordCount(), 998);
   EXPECT_EQ(list.ReadDoorRecord(997).DoorName.view(), BlankDoorName().view());
   for (int k : {-1, 998, 999, 32767}) {
-    EXPECT_EQ(ErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
+    EXPECT_EQ(testing::RunErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
   }
   EXPECT_EQ(list.ReadDoorRecords(990, 20).size(), 8u);
 }
@@ -163,7 +154,7 @@ TEST(DoorListFileTest, ABatchWaitingForTheLockOfARemovedListEndsWithErrorTwo) {
   WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
   WhileAnotherHolderChangesTheList(
       [](const DoorListFile&) { unlink("qtdrlist.dat"); },
-      [] { EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
+      [] { EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
 }
 
 }  // namespace

@@ -252,6 +252,27 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   LeaveWithEsc(*pane, records);
 }
 
+TEST_F(EditorTmuxTest, RenameFieldStoresNoControlCodes) {
+  // A name holding a form feed and BEL, from an older editor, stays as it is.
+  std::vector<DoorRecord> records = DoorListWithNames({"", "OLD\x0C\x07NAME" + std::string(12, ' ')});
+  auto pane = Start(&records);
+  ASSERT_TRUE(pane);
+
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitForText("ENTER DOOR NAME"));
+  pane->Type("a");
+  // Tab, Ctrl-G, Ctrl-A, Ctrl-L, and glyphs whose CP437 codes are 12, 7 and 127.
+  pane->Keys({"Tab", "C-g", "C-a", "C-l"});
+  pane->Type("♀•⌂b");
+  ASSERT_TRUE(pane->WaitForText("║ab"));
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return SlotText(s, 1, 1, 3) == "AB "; },
+                            "the renamed door"));
+  records[0].DoorName = Padded("AB");
+  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
+}
+
 TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
   const std::vector<DoorRecord> records = NumberedList();
   // At door 2: a blank door before it, the last door dropped.
@@ -387,8 +408,9 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   pane->Resize(60, 20);
   ASSERT_TRUE(pane->WaitFor(
       [](const PaneScreen& s) {
-        return ShowsOnly(
-            s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.", "Please enlarge it."});
+        return ShowsOnly(s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.",
+                             "Please enlarge it.", "Esc: save and leave.",
+                             "Ctrl-C: leave at once."});
       },
       "the small-terminal notice"));
   pane->Resize(80, 25);
@@ -397,6 +419,21 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"Escape"});
   EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
+}
+
+// Esc leaves as the notice says, also from a name being typed in the pop-up.
+TEST_F(EditorTmuxTest, EscFromTheNoticeSavesAndLeaves) {
+  auto pane = Start(nullptr);
+  ASSERT_TRUE(pane);
+  pane->Keys({"Enter"});
+  pane->Type("ZORK");
+  ASSERT_TRUE(pane->WaitForText("ZORK"));
+  pane->Resize(40, 10);
+  ASSERT_TRUE(pane->WaitForText("Esc: save and leave."));
+  pane->Keys({"Escape"});
+  EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(ReadDoorList(pane->DoorListPath())[0].DoorName.str(), Padded("ZORKY"));  // over EMPTY
   EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
 }
 

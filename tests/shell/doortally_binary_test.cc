@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/banner.h"
 #include "shell/usage.h"
 #include "test_support.h"
 
@@ -27,8 +26,10 @@ using testing::RunDoorTallyBinary;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-const std::string kStartup = std::string(kStartupBanner) + "\n";
-const std::string kClosing = std::string(kClosingBanner) + "\n";
+// As the user reads them: after /E and /C the same words, spaced and
+// punctuated a little differently.
+const std::string kStartup = "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n";
+const std::string kClosing = "DoorTally 1.0  Copyright (C) 2026 by Lantern Hill Software.\n";
 
 std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" + text + "\n"; }
 
@@ -39,10 +40,7 @@ class BoardTest : public ::testing::Test {
     records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "KEEP"});
     records_[0].TimesPlayed = 41;
     records_[0].LastPlayer = "OLD CALLER";
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(records_));
-    std::filesystem::create_directory("node1");
-    WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nnight owl\r\n");
-    WriteFileBytes("qtbull.ans", "HEADER\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nFOOTER\r\n");
+    testing::MakeBoard({.doors = records_, .caller = "night owl"});
   }
 
   ScopedTempDir dir_;
@@ -184,12 +182,11 @@ TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
 }
 
 TEST_F(BoardTest, ShortAndHostileDropFiles) {
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");  // no tenth line
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "");
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
-  WriteFileBytes("node1/DOOR.SYS",
-                 "1\n2\n3\n4\n5\n6\n7\n8\n9\n\x1b[2J\x1b[1;31mpwned by a very long name\n");
+  testing::WriteDropFile("node1", "\x1b[2J\x1b[1;31mpwned by a very long name");
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), " [2J [1;31MPWNED BY A ");
   std::filesystem::remove("node1/DOOR.SYS");
@@ -288,122 +285,6 @@ TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.output, ErrorReport("FILE ACCESS DENIED"));
   }
-  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
-}
-
-}  // namespace
-}  // namespace doortally
-
-namespace doortally {
-namespace {
-
-// Another node holds the door list's lock and does not let go (stopped, say).
-class LockHolder {
- public:
-  LockHolder() {
-    fd_ = open("qtdrlist.dat", O_RDWR | O_CLOEXEC);  // the binaries started hold no copy
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ready_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~LockHolder() { close(fd_); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  int fd_ = -1;
-  bool ready_ = false;
-};
-
-// True once some process waits for a lock on the door list (the kernel lists
-// waiters in /proc/locks with "->").
-bool WaitUntilSomeoneWaitsForTheLock() {
-  struct stat info;
-  if (stat("qtdrlist.dat", &info) != 0) return false;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-  for (int tries = 0; tries < 1000; ++tries) {
-    const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
-      const std::size_t end = locks.find('\n', at);
-      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
-    }
-    usleep(5 * 1000);
-  }
-  return false;
-}
-
-TEST_F(BoardTest, TheCallerIsReadBeforeTheLockIsWaitedFor) {
-  auto holder = std::make_unique<LockHolder>();
-  ASSERT_TRUE(holder->ready());
-  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
-  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nlate caller\n");
-  holder.reset();
-  const testing::RunResult run = testing::WaitForDoorTally(waiting);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "NIGHT OWL");
-  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
-}
-
-// Bytes the process has read so far, from /proc/PID/io.
-long BytesRead(int pid) {
-  std::istringstream io(ReadFileBytes("/proc/" + std::to_string(pid) + "/io"));
-  std::string key;
-  long value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return 0;
-}
-
-// A DOOR.SYS of 1 TiB without a line end (sparse, so it takes no disk): while
-// one node reads it, in bounded memory and without the lock, another plays at
-// once; a TERM ends the long read with nothing recorded. A line of 256 MiB is
-// read whole in a few megabytes.
-TEST_F(BoardTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
-  std::filesystem::create_directory("huge");
-  WriteFileBytes("huge/DOOR.SYS", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nHUGE");
-  ASSERT_EQ(truncate("huge/DOOR.SYS", 256L << 20), 0);
-  const testing::RunResult whole = RunDoorTallyBinary({"huge", "2", "bull.ans"});
-  EXPECT_EQ(whole.status, 0) << whole.output;
-  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.view(), "HUGE" + std::string(18, ' '));
-  EXPECT_LT(whole.peak_memory_kib, 64 * 1024);
-  if (truncate("huge/DOOR.SYS", 1L << 40) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
-  const std::string before = ReadFileBytes("qtdrlist.dat");
-  const testing::RunningDoorTally reading = testing::StartDoorTallyBinary({"huge", "1", "b.ans"});
-  bool started = false;
-  for (int tries = 0; tries < 1000 && !started; ++tries) {
-    started = BytesRead(reading.pid) > (64L << 20);
-    if (!started) usleep(5 * 1000);
-  }
-  EXPECT_TRUE(started);
-  const testing::RunResult other = RunDoorTallyBinary({"node1", "1", "bull.ans"});
-  EXPECT_EQ(other.status, 0) << other.output;
-  kill(reading.pid, SIGTERM);
-  const testing::RunResult stopped = testing::WaitForDoorTally(reading);
-  EXPECT_EQ(stopped.status, 255);
-  EXPECT_EQ(stopped.output, kStartup);
-  std::vector<DoorRecord> expected = ReadDoorList("qtdrlist.dat");
-  EXPECT_EQ(expected[0].TimesPlayed, 42);  // the other node's play, and only that
-  EXPECT_EQ(expected[0].LastPlayer.view(), "NIGHT OWL");
-  EXPECT_FALSE(testing::FileExists("b.ans"));
-}
-
-TEST_F(BoardTest, ABreakWhileWaitingForTheLockEndsAtOnceAndALockNeverHadIsErrorFive) {
-  const std::string before = ReadFileBytes("qtdrlist.dat");
-  LockHolder holder;
-  ASSERT_TRUE(holder.ready());
-  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
-  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
-  kill(waiting.pid, SIGTERM);
-  const testing::RunResult stopped = testing::WaitForDoorTally(waiting);
-  EXPECT_EQ(stopped.status, 255);
-  EXPECT_EQ(stopped.output, kStartup);  // a user break names no error
-  const testing::RunResult timed_out = RunDoorTallyBinary({"/C"});
-  EXPECT_EQ(timed_out.status, 5);
-  EXPECT_EQ(timed_out.output, ErrorReport("FILE ACCESS DENIED"));
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
 }
 

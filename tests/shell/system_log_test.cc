@@ -2,7 +2,9 @@
 // the test's own at /dev/log (a folder of the test's mounted over /dev in a
 // mount namespace of its own), as a board runs it.
 #include <gtest/gtest.h>
+#if defined(__linux__)
 #include <sys/mount.h>
+#endif
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -64,9 +66,11 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
       {{"--help"}, {}, 0},
   };
   const int status = testing::InPrivateMounts([&] {
+#if defined(__linux__)
     if (mount("/dev/null", "dev/null", nullptr, MS_BIND, nullptr) != 0)
       return testing::kCannotMount;
     if (mount("dev", "/dev", nullptr, MS_BIND, nullptr) != 0) return testing::kCannotMount;
+#endif
     std::string statuses;
     for (const Row& row : rows) {
       testing::RunOptions options;
