@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,8 +200,8 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
   const pid_t child = fork();
   if (child == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(options.stdin_fd >= 0 ? options.stdin_fd : null_fd, STDIN_FILENO);
+    dup2(options.stdout_fd >= 0 ? options.stdout_fd : pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
     if (options.file_size_limit) {
@@ -249,6 +251,34 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.peak_memory_kib = usage.ru_maxrss;
   return result;
+}
+
+std::string CapturedStdout(const std::function<void()>& action) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  FILE* capture = std::tmpfile();
+  if (saved < 0 || capture == nullptr) throw std::runtime_error("cannot capture standard output");
+  dup2(fileno(capture), STDOUT_FILENO);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+    }
+  };
+  {
+    const Restore restore{saved};
+    action();
+  }
+  std::string bytes;
+  std::rewind(capture);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(capture);
+  return bytes;
 }
 
 int InPrivateMounts(const std::function<int()>& body) {

@@ -43,6 +43,10 @@ std::vector<std::string> Listing(const std::string& dir = ".");
 // `text` written `count` times.
 std::string Repeat(std::string_view text, int count);
 
+// A umask and the mode of a file made under it: 0666 less the mask.
+inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {
+    {027, 0640}, {002, 0664}, {000, 0666}};
+
 // The run-time error number with which `action` ends; 0 when it returns.
 int RunErrorOf(const std::function<void()>& action);
 
@@ -122,11 +126,11 @@ struct RunOptions {
   // reachable for that user.
   RunAs who;
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
-  // "NAME=VALUE" sets a variable in the child's environment, "NAME" alone
-  // removes it.
-  std::vector<std::string> environment;
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
+  std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
+  int stdin_fd = -1;   // -1: /dev/null
+  int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
 };
 
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
@@ -150,6 +154,9 @@ struct RunningDoorTally {
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options = {});
 RunResult WaitForDoorTally(RunningDoorTally running);
+
+// What `action` writes to standard output (a file, not a terminal).
+std::string CapturedStdout(const std::function<void()>& action);
 
 // Runs `body` in a child process with a mount namespace of its own, so that
 // what it mounts outlives it nowhere; the child's exit status comes back, or
