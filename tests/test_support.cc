@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -194,10 +196,11 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
   const pid_t child = fork();
   if (child == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(options.stdin_fd >= 0 ? options.stdin_fd : null_fd, STDIN_FILENO);
+    dup2(options.stdout_fd >= 0 ? options.stdout_fd : pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
+    for (const std::string& variable : options.environment) putenv(strdup(variable.c_str()));
     if (options.file_size_limit) {
       const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kChildCannotDropPrivileges);
@@ -235,6 +238,34 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
   waitpid(running.pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+std::string CapturedStdout(const std::function<void()>& action) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  FILE* capture = std::tmpfile();
+  if (saved < 0 || capture == nullptr) throw std::runtime_error("cannot capture standard output");
+  dup2(fileno(capture), STDOUT_FILENO);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+    }
+  };
+  {
+    const Restore restore{saved};
+    action();
+  }
+  std::string bytes;
+  std::rewind(capture);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(capture);
+  return bytes;
 }
 
 std::string TestDataPath(const std::string& relative) {

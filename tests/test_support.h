@@ -123,6 +123,9 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
+  std::vector<std::string> environment;     // NAME=value, set in the child
+  int stdin_fd = -1;   // -1: /dev/null
+  int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
 };
 
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
@@ -146,6 +149,9 @@ struct RunningDoorTally {
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options = {});
 RunResult WaitForDoorTally(RunningDoorTally running);
+
+// What `action` writes to standard output (a file, not a terminal).
+std::string CapturedStdout(const std::function<void()>& action);
 
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);

@@ -2,7 +2,8 @@
 
 #include <fcntl.h>
 
-#include <optional>
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "bulletin/row_line.h"
@@ -19,48 +20,82 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingIndent = "   ";
 
-void WriteLine(BufferedWriter& out, std::string_view line) {
+// Room in the output for the next line of `size` characters, its line end
+// already behind it. Each line is made right there in the output buffer.
+std::span<char> NewLine(BufferedWriter& out, std::size_t size) {
   // Between lines a break tears nothing: the temporary file just goes.
   ThrowIfBreakRequested();
-  out.Write(line);
-  out.Write(kLineEnd);
+  const std::span<char> room = out.Extend(size + kLineEnd.size());
+  std::copy(kLineEnd.begin(), kLineEnd.end(), room.begin() + static_cast<std::ptrdiff_t>(size));
+  return room.first(size);
 }
 
-// The template as the door loop walks it. It stays open and is rewound at its
-// end; a template that fits one read block is read from disk only once.
+void WriteLine(BufferedWriter& out, std::string_view line) {
+  std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
+}
+
+// The template, read once: each line with where its placeholders stand.
+std::vector<TemplateLine> ReadTemplate(File file) {
+  LineReader reader(std::move(file));
+  std::vector<TemplateLine> lines;
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  reader.Close();
+  return lines;
+}
+
+// Where the door loop stands in the template, which it starts again from its
+// first line whenever it runs out.
 struct TemplateWalk {
-  LineReader reader;
+  const std::vector<TemplateLine>& lines;
+  std::size_t next = 0;
   bool row_line_since_top = false;
+
+  bool AtEnd() const { return next == lines.size(); }
 };
 
 // The next row line of the template; the lines before it go to the bulletin.
 // Nothing once a whole pass from the first line to the end met no row line:
 // such a template has no place for a door, and copying it again would never
 // end.
-std::optional<std::string> NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
+const TemplateLine* NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
   for (;;) {
-    if (walk.reader.AtEnd()) {
-      if (!walk.row_line_since_top) return std::nullopt;
-      walk.reader.Rewind();
+    if (walk.AtEnd()) {
+      if (!walk.row_line_since_top) return nullptr;
+      walk.next = 0;
       walk.row_line_since_top = false;
       continue;
     }
-    std::string line = walk.reader.ReadLine();
-    if (IsRowLine(line)) {
+    const TemplateLine& line = walk.lines[walk.next++];
+    if (line.is_row_line()) {
       walk.row_line_since_top = true;
-      return line;
+      return &line;
     }
-    WriteLine(out, line);
+    WriteLine(out, line.text());
+  }
+}
+
+// A row is the line copied into the output with the fields written over its
+// placeholders; a field wider than its placeholder moves the rest of the line.
+void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record) {
+  if (FieldsFitPlaceholders(index, record)) {
+    line.FillInto(NewLine(out, line.text().size()), index, record);
+  } else {
+    WriteLine(out, FillRowLine(line.text(), index, record));
   }
 }
 
 // The rest of the template, from wherever the door loop left it, with the
 // placeholders blanked. At least one line is written: an empty one when the
 // last door took the template's last line.
-void FinishTemplate(LineReader& reader, BufferedWriter& out) {
+void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
   do {
-    WriteLine(out, BlankPlaceholders(reader.ReadLine()));
-  } while (!reader.AtEnd());
+    if (walk.AtEnd()) {
+      WriteLine(out, "");
+    } else {
+      const TemplateLine& line = walk.lines[walk.next++];
+      line.BlankInto(NewLine(out, line.text().size()));
+    }
+  } while (!walk.AtEnd());
 }
 
 // All records in one read; the lock is held for that read only, so plays on
@@ -75,23 +110,24 @@ std::vector<DoorRecord> ReadDoorsInOrder() {
 }  // namespace
 
 void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
-  TemplateWalk walk{LineReader(OpenIgnoringCase(".", kTemplateName, O_RDONLY))};
+  File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
   AtomicFile bulletin(bulletin_path);
   const std::vector<DoorRecord> records = ReadDoorsInOrder();
+  const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
+  TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());
   for (int index = 0; index < kRecordCount; ++index) {
     // A short list with no free slot before its end.
     if (static_cast<std::size_t>(index) == records.size()) Raise(kReadPastEnd);
     const DoorRecord& record = records[static_cast<std::size_t>(index)];
     if (record.IsFreeSlot()) break;
-    std::optional<std::string> row = NextRowLine(walk, out);
-    if (!row) break;
-    WriteLine(out, FillRowLine(std::move(*row), index, record));
+    const TemplateLine* row = NextRowLine(walk, out);
+    if (row == nullptr) break;
+    WriteRow(out, *row, index, record);
   }
-  FinishTemplate(walk.reader, out);
+  FinishTemplate(walk, out);
   WriteLine(out, std::string(kClosingIndent) + std::string(banner));
   out.Flush();
-  walk.reader.Close();
   bulletin.Commit();
 }
 

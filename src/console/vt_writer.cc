@@ -10,36 +10,44 @@
 namespace doortally {
 namespace {
 
-// Per-byte UTF-8 glyphs and per-attribute SGR strings, built once: a frame
-// then only copies bytes.
+// Per-byte glyphs and per-attribute SGR strings for each charset, built
+// once: a frame then only copies bytes.
 struct Glyph {
   std::array<char, 4> bytes{};
   std::size_t length = 0;
 };
 
-struct OutputTables {
+// The bytes that draw a cell's character: its UTF-8 glyph, or on a PC-ANSI
+// terminal the byte itself, made printable.
+std::string GlyphBytes(std::uint8_t byte, Charset charset) {
+  if (charset == Charset::kCp437) return std::string(1, static_cast<char>(PrintableCp437(byte)));
+  std::string utf8;
+  AppendUtf8(utf8, Cp437ToUnicode(byte));
+  return utf8;
+}
+
+}  // namespace
+
+struct VtOutputTables {
   std::array<Glyph, 256> glyphs;
   std::array<std::string, 256> sgr;
-  OutputTables() {
+  explicit VtOutputTables(Charset charset) {
     for (int byte = 0; byte < 256; ++byte) {
-      std::string utf8;
-      AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+      const std::string bytes = GlyphBytes(static_cast<std::uint8_t>(byte), charset);
       Glyph& glyph = glyphs[static_cast<std::size_t>(byte)];
-      glyph.length = utf8.size();
-      for (std::size_t i = 0; i < utf8.size(); ++i) glyph.bytes[i] = utf8[i];
-      sgr[static_cast<std::size_t>(byte)] = SgrForAttr(static_cast<std::uint8_t>(byte));
+      glyph.length = bytes.size();
+      for (std::size_t i = 0; i < bytes.size(); ++i) glyph.bytes[i] = bytes[i];
+      sgr[static_cast<std::size_t>(byte)] = SgrForAttr(static_cast<std::uint8_t>(byte), charset);
     }
   }
 };
 
-const OutputTables& Tables() {
-  static const OutputTables tables;
-  return tables;
-}
+namespace {
 
-void AppendGlyph(std::string& out, std::uint8_t byte) {
-  const Glyph& glyph = Tables().glyphs[byte];
-  out.append(glyph.bytes.data(), glyph.length);
+const VtOutputTables& TablesFor(Charset charset) {
+  static const VtOutputTables utf8(Charset::kUtf8);
+  static const VtOutputTables cp437(Charset::kCp437);
+  return charset == Charset::kCp437 ? cp437 : utf8;
 }
 
 void AppendNumber(std::string& out, int n) {
@@ -55,6 +63,13 @@ std::uint8_t ShownCharacter(std::uint8_t byte) { return byte == 0 ? ' ' : byte; 
 constexpr std::string_view kDefaultsAndClear = "\x1b[0m\x1b[H\x1b[2J";
 
 }  // namespace
+
+VtWriter::VtWriter(Charset charset) : tables_(&TablesFor(charset)) {}
+
+void VtWriter::AppendGlyph(std::string& out, std::uint8_t byte) const {
+  const Glyph& glyph = tables_->glyphs[byte];
+  out.append(glyph.bytes.data(), glyph.length);
+}
 
 void VtWriter::Invalidate() {
   known_ = false;
@@ -75,7 +90,7 @@ void VtWriter::MoveTo(std::string& out, const ScreenBuffer& screen, int column, 
     bool bridge = true;
     for (int c = at_column_; c < column && bridge; ++c) {
       const Cell& cell = CellAt(screen, Row(row), Column(c));
-      bridge_cost += Tables().glyphs[cell.ch].length;
+      bridge_cost += tables_->glyphs[cell.ch].length;
       bridge = cell.attr == sgr_attr_ && bridge_cost <= move_cost;
     }
     if (bridge) {
@@ -130,7 +145,7 @@ void VtWriter::AppendFrame(std::string& out, const ScreenBuffer& screen, int cur
       if (shown == Cell{ch, attr}) continue;
       MoveTo(out, screen, column, row);
       if (attr != sgr_attr_) {
-        out += Tables().sgr[attr];
+        out += tables_->sgr[attr];
         sgr_attr_ = attr;
       }
       AppendGlyph(out, ch);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "files/atomic_file.h"
 #include "files/copy_tail.h"
@@ -41,13 +42,14 @@ void DoorListFile::WriteDoorRecord(int k, const DoorRecord& record) const {
 }
 
 std::vector<DoorRecord> DoorListFile::ReadDoorRecords(int first, int count) const {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
-  const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.data(), bytes.size());
+  const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // the read fills it
+  const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.get(), size);
   std::vector<DoorRecord> records;
   records.reserve(got / kRecordSize);
   for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
     records.push_back(
-        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.data() + at,
+        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.get() + at,
                                                                          kRecordSize)));
   }
   return records;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "files/file.h"
 
@@ -32,7 +32,7 @@ class LineReader {
   bool Fill();
 
   File file_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // kBlockSize bytes, only the read ones touched
   std::size_t next_ = 0;       // first unread byte of block_
   std::size_t end_ = 0;        // end of the valid bytes of block_
   bool ended_ = false;         // Ctrl-Z or the physical end has been reached

@@ -1,5 +1,6 @@
 #include "shell/dispatch.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -32,7 +33,8 @@ void RunPlayMode(const std::vector<std::string>& words) {
 // before the door list is touched; it is given back as it was before the
 // exit report writes, whichever way the editor ends.
 void RunEditor() {
-  const std::unique_ptr<Terminal> terminal = Terminal::Create();
+  const std::unique_ptr<Terminal> terminal = Terminal::Create(
+      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM")).value_or(Charset::kUtf8));
   AttachTerminal(terminal.get());
   struct Detach {
     ~Detach() { AttachTerminal(nullptr); }

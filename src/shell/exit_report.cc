@@ -94,7 +94,7 @@ std::string ExitReportText(const EndState& end, std::string_view banner, bool on
   std::string text;
   for (const std::string& line : ReportLines(end, banner)) text += line + '\n';
   if (!on_terminal) return text;
-  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr()) + text + "\x1b[0m";
+  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr(), Charset::kUtf8) + text + "\x1b[0m";
 }
 
 void ExitReport(const EndState& end, std::string_view banner) {

@@ -42,6 +42,15 @@ TEST(DropFileTest, CallerNamesAreMadeSafe) {
       {"J\x81rgen", "J\x81RGEN"},                      // already CP437
       {"\xE2\x98\xBA smile", "  SMILE"},               // a glyph of the control range
       {std::string(300, 'a'), std::string(255, 'A')},
+      // Not UTF-8 after all, so taken as CP437 bytes: a sequence cut short at
+      // the line's end or by the cut to 255, overlong forms (of 'A', '/' and é)
+      // beside an é that would be converted.
+      {"jos\xC3", "JOS\xC3"},
+      {std::string(254, 'a') + "\xC3\xA9", std::string(254, 'A') + "\xC3"},
+      {"\xC3\xA9\xC1\x81", "\xC3\xA9\xC1\x81"},
+      {"\xC3\xA9\xE0\x80\xAF", "\xC3\xA9\xE0\x80\xAF"},
+      {"\xC3\xA9\xE0\x83\xA9", "\xC3\xA9\xE0\x83\xA9"},  // é in three bytes
+      {"\xC2\x80", "?"},  // U+0080, the first code past ASCII, has no CP437 glyph
   };
   for (const Row& row : rows) EXPECT_EQ(CallerNameFromLine(row.line).str(), row.name) << row.line;
 }

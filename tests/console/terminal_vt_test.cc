@@ -49,10 +49,10 @@ void Report(int fd, const std::string& line) {
 
 // The child's whole life: show the screen, report keys until Esc, and report
 // how it ended after the terminal object is gone.
-int Drive(int report_fd, bool draw) {
+int Drive(int report_fd, bool draw, Charset charset) {
   try {
     {
-      const std::unique_ptr<Terminal> terminal = Terminal::Create();
+      const std::unique_ptr<Terminal> terminal = Terminal::Create(charset);
       const ScreenBuffer screen = DriverScreen();
       while (draw) {
         terminal->Show(screen, kDriverCursorColumn, kDriverCursorRow);
@@ -77,11 +77,12 @@ struct DriverSetup {
   int columns = 100;
   int rows = 30;
   bool draw = true;  // false: the terminal is made and given back unused
+  Charset charset = Charset::kUtf8;
 };
 
 class DriverProcess {
  public:
-  explicit DriverProcess(const DriverSetup& setup) {
+  explicit DriverProcess(const DriverSetup& setup) : screen_(setup.charset) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
@@ -104,7 +105,7 @@ class DriverProcess {
         unsetenv("TERM");
       }
       InstallBreakHandlers();
-      _exit(Drive(report[1], setup.draw));
+      _exit(Drive(report[1], setup.draw, setup.charset));
     }
     close(report[1]);
     report_ = report[0];
@@ -238,6 +239,23 @@ TEST(TerminalVtTest, ShowsTheScreenReadsKeysAndGivesTheTerminalBack) {
   EXPECT_EQ(driver.Join(), 0);
   EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
   EXPECT_TRUE(EndsWith(driver.output(), kVtLeave));
+  EXPECT_TRUE(driver.ModesRestored());
+}
+
+// A PC-ANSI terminal: the screen in CP437 bytes and bold, and its keys as it
+// sends them: Ins, PgUp, PgDn and End as ANSI-BBS codes, DEL for Delete and
+// BS for Backspace, typed CP437 bytes as they are.
+TEST(TerminalVtTest, APcAnsiTerminalGetsCp437AndIsReadAsItTypes) {
+  DriverProcess driver({.charset = Charset::kCp437});
+  ASSERT_TRUE(driver.WaitForScreen()) << driver.screen().RowText(1);
+  EXPECT_NE(driver.output().find("\x1b[0;1;33;44mDRIVER o>\xb0"), std::string::npos);
+  driver.Send("\x1b[@\x1b[V\x1b[U\x1b[K\x7f\x08\x82\xb0\x1b[A\x1b");
+  EXPECT_TRUE(driver.WaitForReports(
+      "key 82/0\nkey 73/0\nkey 81/0\nkey 79/0\nkey 83/0\nkey 14/8\nkey 0/130\nkey 0/176\n"
+      "key 72/0\nkey 1/27\nend\n"))
+      << driver.reports();
+  EXPECT_EQ(driver.Join(), 0);
+  EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
   EXPECT_TRUE(driver.ModesRestored());
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "text/cp437.h"
 
@@ -17,7 +18,9 @@ namespace doortally::testing {
 
 class VtScreen {
  public:
-  VtScreen() { Clear(); }
+  // A PC-ANSI terminal (kCp437) takes bytes as CP437 characters and knows
+  // bold but no bright colour codes.
+  explicit VtScreen(Charset charset = Charset::kUtf8) : charset_(charset) { Clear(); }
 
   void Feed(std::string_view bytes) {
     pending_ += bytes;
@@ -30,10 +33,12 @@ class VtScreen {
     pending_.erase(0, at);
   }
 
-  // Whether the terminal shows exactly these cells (byte 0 shows as a blank).
+  // Whether the terminal shows exactly these cells (byte 0 shows as a blank,
+  // and on a PC-ANSI terminal a control-range glyph as its stand-in).
   bool Shows(const ScreenBuffer& screen) const {
     for (std::size_t i = 0; i < kScreenCells; ++i) {
-      const std::uint8_t ch = screen[i].ch == 0 ? ' ' : screen[i].ch;
+      std::uint8_t ch = screen[i].ch == 0 ? ' ' : screen[i].ch;
+      if (charset_ == Charset::kCp437) ch = PrintableCp437(ch);
       if (cells_[i] != Cell{ch, screen[i].attr}) return false;
     }
     return true;
@@ -63,7 +68,8 @@ class VtScreen {
   // Erase takes the current background, as terminals do.
   void Clear() { cells_.fill(Cell{' ', Attr()}); }
   std::uint8_t Attr() const {
-    return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (background_ << 4) | foreground_);
+    return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (background_ << 4) | foreground_ |
+                                     (bold_ ? 8 : 0));
   }
   static int PcColor(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
 
@@ -82,10 +88,12 @@ class VtScreen {
   void Sgr(std::string_view text) {
     for (int p : Params(text)) {
       if (p == 0) {
-        foreground_ = 7, background_ = 0, blink_ = false;
+        foreground_ = 7, background_ = 0, blink_ = false, bold_ = false;
       } else if (p >= 30 && p <= 37) {
         foreground_ = PcColor(p - 30);
-      } else if (p >= 90 && p <= 97) {
+      } else if (p == 1 && charset_ == Charset::kCp437) {
+        bold_ = true;
+      } else if (p >= 90 && p <= 97 && charset_ == Charset::kUtf8) {
         foreground_ = 8 + PcColor(p - 90);
       } else if (p >= 40 && p <= 47) {
         background_ = PcColor(p - 40);
@@ -190,6 +198,10 @@ class VtScreen {
       Error("control byte " + std::to_string(first));
       return 1;
     }
+    if (charset_ == Charset::kCp437) {
+      Put(first);
+      return 1;
+    }
     const auto decoded = DecodeUtf8(bytes);
     if (!decoded) {
       Error("bad UTF-8");
@@ -202,6 +214,7 @@ class VtScreen {
     return decoded->length;
   }
 
+  Charset charset_;
   ScreenBuffer cells_{};
   std::string pending_;
   int column_ = 1;
@@ -209,6 +222,7 @@ class VtScreen {
   int foreground_ = 7;
   int background_ = 0;
   bool blink_ = false;
+  bool bold_ = false;
   bool wrap_pending_ = false;
   bool cursor_visible_ = true;
   bool autowrap_ = true;

@@ -322,6 +322,11 @@ TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {
   EXPECT_EQ(CurrentAttr(), 0x07);
 }
 
+std::vector<KeyStroke> Keys(std::vector<KeyStroke> keys, KeyStroke last) {
+  keys.push_back(last);
+  return keys;
+}
+
 TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
   struct Case {
     std::vector<KeyStroke> keys;
@@ -333,6 +338,9 @@ TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
       {{Typed('x'), kKeyUp}, "XOOR 001" + std::string(13, ' '), 72},
       {{kKeyDown}, "DOOR 001" + std::string(13, ' '), 80},
       {{kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyEnter}, std::string(21, ' '), 13},
+      // The field holds 25 characters, as the record does; a 26th is refused.
+      {Keys(TypedText("abcdefghijklmnopqrstuvwxy"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
+      {Keys(TypedText("abcdefghijklmnopqrstuvwxyz"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
   };
   for (const Case& c : cases) {
     Start(999);

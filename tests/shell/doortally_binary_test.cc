@@ -205,5 +205,61 @@ TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
 }
 
+// A pseudo-terminal for one run: the test keeps the master side.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+  }
+  ~Pty() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  bool ready() const { return slave_ >= 0; }
+  int slave() const { return slave_; }
+  // What reached the terminal, once the run has ended.
+  std::string Drain() {
+    close(slave_);
+    slave_ = -1;
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;  // the read after the last byte fails with EIO
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST_F(BoardTest, TheReportClearsTheScreenOnlyWhenStandardOutputIsATerminal) {
+  {
+    // doortally ... > door.log, typed at a console: the log gets no escapes.
+    Pty console;
+    ASSERT_TRUE(console.ready());
+    testing::RunOptions options;
+    options.stdin_fd = console.slave();
+    const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kStartup);
+  }
+  Pty console;
+  ASSERT_TRUE(console.ready());
+  testing::RunOptions options;
+  options.stdout_fd = console.slave();
+  const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"}, options);
+  EXPECT_EQ(run.status, 0);
+  const std::string shown = console.Drain();
+  EXPECT_EQ(shown.rfind("\x1b[H\x1b[2J", 0), 0u) << shown;
+  EXPECT_NE(shown.find("DoorTally 1.0 - Copyright (C) 2026"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace doortally
