@@ -43,6 +43,10 @@ std::vector<std::string> Listing(const std::string& dir = ".");
 // `text` written `count` times.
 std::string Repeat(std::string_view text, int count);
 
+// A umask and the mode of a file made under it: 0666 less the mask.
+inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {
+    {027, 0640}, {002, 0664}, {000, 0666}};
+
 // The run-time error number with which `action` ends; 0 when it returns.
 int RunErrorOf(const std::function<void()>& action);
 
