@@ -87,6 +87,13 @@ DoorListFile OpenDoorList(LockMode mode) {
   return list;
 }
 
+FolderClaim ClaimDoorListForEditing() {
+  const std::string list = FindPlainFile(".", kDoorListName).value_or(std::string(kDoorListName));
+  std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf(list);
+  if (!claim) Raise(kAccessDenied);
+  return std::move(*claim);
+}
+
 void EnsureDoorList() {
   if (FindPlainFile(".", kDoorListName)) return;
   AtomicFile created{std::string(kDoorListName)};

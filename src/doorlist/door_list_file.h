@@ -13,6 +13,7 @@
 
 #include "doorlist/door_record.h"
 #include "files/file.h"
+#include "files/folder_claim.h"
 
 namespace doortally {
 
@@ -65,6 +66,13 @@ class DoorNameTable {
  private:
   std::array<DoorNameText, kRecordCount> entries_;
 };
+
+// Claims the door list for one editor for as long as the claim is kept: a
+// second editor's save would write its stale names over the first one's
+// inserts and deletes. Plays never take it, so they go on meanwhile. Error 5
+// when another editor holds it; a list reached through a link is claimed
+// where it lives.
+FolderClaim ClaimDoorListForEditing();
 
 // Creates a door list of 999 blank records when there is none, atomically:
 // a failure leaves no partial file, and a file that appears meanwhile stays.
