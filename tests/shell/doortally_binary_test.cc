@@ -158,6 +158,32 @@ TEST_F(BoardTest, APlayCountsStampsTodayAndStoresTheCaller) {
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(expected));
 }
 
+// The date fields of a play at `when` on a clock `hours_east` of UTC.
+std::vector<int> DateAt(std::time_t when, int hours_east) {
+  const std::time_t shifted = when + hours_east * 3600;
+  std::tm date{};
+  gmtime_r(&shifted, &date);
+  return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_wday};
+}
+
+TEST_F(BoardTest, APlayIsDatedByTheBoardsOwnClock) {
+  // Twelve hours either side of UTC: one of the two is on another date now.
+  const std::pair<const char*, int> zones[] = {{"TZ=XXX+12", -12}, {"TZ=XXX-12", 12}};
+  for (const auto& [zone, hours_east] : zones) {
+    testing::RunOptions options;
+    options.environment = {zone};
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}, options).status, 0);
+    const std::time_t after = std::time(nullptr);
+    const DoorRecord played = ReadDoorList("qtdrlist.dat")[0];
+    const std::vector<int> stamped = {played.LastPlayYear, played.LastPlayMonth,
+                                      played.LastPlayDay, played.LastPlayWeekday};
+    // A midnight may pass during the run.
+    EXPECT_TRUE(stamped == DateAt(before, hours_east) || stamped == DateAt(after, hours_east))
+        << zone << ": " << stamped[0] << "-" << stamped[1] << "-" << stamped[2];
+  }
+}
+
 TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
   RunDoorTallyBinary({"node1", "+2", "bull.ans"});
   RunDoorTallyBinary({"node1", "$3", "bull.ans"});
