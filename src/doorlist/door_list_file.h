@@ -40,6 +40,9 @@ class DoorListFile {
   // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
   void CloseDoorList() { file_.Close(); }
+  // Takes the lock on a list opened without one; if the editor moved a new
+  // list into place meanwhile, that one is opened and locked instead.
+  void Lock(LockMode mode);
 
  private:
   File file_;
@@ -48,6 +51,9 @@ class DoorListFile {
 // Opens the existing door list file for reading and writing, by its exact
 // name or a case variant of it, and takes the lock. Error 2 when it is missing.
 DoorListFile OpenDoorList(LockMode mode);
+// The same without the lock, for work that must come between the open and
+// the lock (DoorListFile::Lock).
+DoorListFile OpenDoorListUnlocked();
 
 // The editor's names, entry n for door n (1..999).
 class DoorNameTable {
