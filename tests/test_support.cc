@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,10 +204,17 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
     dup2(options.stdout_fd >= 0 ? options.stdout_fd : pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
-    for (const std::string& variable : options.environment) putenv(strdup(variable.c_str()));
     if (options.file_size_limit) {
       const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kChildCannotDropPrivileges);
+    }
+    for (const std::string& variable : options.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (options.who == RunAs::kUnprivileged && geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
@@ -235,8 +246,10 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
   }
   close(running.output_fd);
   int status = 0;
-  waitpid(running.pid, &status, 0);
+  struct rusage usage {};
+  wait4(running.pid, &status, 0, &usage);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peak_memory_kib = usage.ru_maxrss;
   return result;
 }
 
@@ -266,6 +279,24 @@ std::string CapturedStdout(const std::function<void()>& action) {
   }
   std::fclose(capture);
   return bytes;
+}
+
+int InPrivateMounts(const std::function<int()>& body) {
+#if defined(__linux__)
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
+    // Mounts made here stay in this namespace only.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kCannotMount);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#else
+  (void)body;
+  return kCannotMount;  // private mount namespaces are Linux's
+#endif
 }
 
 std::string TestDataPath(const std::string& relative) {

@@ -43,6 +43,10 @@ std::vector<std::string> Listing(const std::string& dir = ".");
 // `text` written `count` times.
 std::string Repeat(std::string_view text, int count);
 
+// A umask and the mode of a file made under it: 0666 less the mask.
+inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {
+    {027, 0640}, {002, 0664}, {000, 0666}};
+
 // The run-time error number with which `action` ends; 0 when it returns.
 int RunErrorOf(const std::function<void()>& action);
 
@@ -107,8 +111,9 @@ bool HaveProcLocks();
 bool WaitUntilSomeoneWaitsForALockOn(const std::string& path);
 
 struct RunResult {
-  int status = -1;     // exit status, or 128 + signal
-  std::string output;  // standard output (and error), as bytes
+  int status = -1;           // exit status, or 128 + signal
+  std::string output;        // standard output (and error), as bytes
+  long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
 enum class RunAs { kSelf, kUnprivileged };
@@ -123,7 +128,7 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
-  std::vector<std::string> environment;     // NAME=value, set in the child
+  std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
   int stdin_fd = -1;   // -1: /dev/null
   int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
 };
@@ -152,6 +157,12 @@ RunResult WaitForDoorTally(RunningDoorTally running);
 
 // What `action` writes to standard output (a file, not a terminal).
 std::string CapturedStdout(const std::function<void()>& action);
+
+// Runs `body` in a child process with a mount namespace of its own, so that
+// what it mounts outlives it nowhere; the child's exit status comes back, or
+// kCannotMount when no namespace can be had (not root, say).
+inline constexpr int kCannotMount = 77;
+int InPrivateMounts(const std::function<int()>& body);
 
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);

@@ -64,11 +64,20 @@ constexpr std::string_view kDefaultsAndClear = "\x1b[0m\x1b[H\x1b[2J";
 
 }  // namespace
 
-VtWriter::VtWriter(Charset charset) : tables_(&TablesFor(charset)) {}
+VtWriter::VtWriter(Charset charset) : charset_(charset), tables_(&TablesFor(charset)) {}
 
 void VtWriter::AppendGlyph(std::string& out, std::uint8_t byte) const {
   const Glyph& glyph = tables_->glyphs[byte];
   out.append(glyph.bytes.data(), glyph.length);
+}
+
+// With autowrap off the cursor stays on the last column (81 here: the next
+// write would not advance it). PC-ANSI terminals that ignore the switch
+// (ANSI.SYS and its kin) have wrapped to the next row by then, so there the
+// cursor counts as unknown and the next change is placed absolutely.
+int VtWriter::ColumnAfterWriting(int column) const {
+  if (column < kScreenColumns) return column + 1;
+  return charset_ == Charset::kCp437 ? 0 : column + 1;
 }
 
 void VtWriter::Invalidate() {
@@ -150,7 +159,7 @@ void VtWriter::AppendFrame(std::string& out, const ScreenBuffer& screen, int cur
       }
       AppendGlyph(out, ch);
       shown = Cell{ch, attr};
-      at_column_ = column + 1;  // 81 after the last column: autowrap is off
+      at_column_ = ColumnAfterWriting(column);
     }
   }
   const bool visible = cursor_column >= 1 && cursor_column <= kScreenColumns && cursor_row >= 1 &&

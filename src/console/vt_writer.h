@@ -38,6 +38,9 @@ class VtWriter {
   void AppendGlyph(std::string& out, std::uint8_t byte) const;
   void MoveTo(std::string& out, const ScreenBuffer& screen, int column, int row);
 
+  int ColumnAfterWriting(int column) const;
+
+  Charset charset_;
   const VtOutputTables* tables_;
   ScreenBuffer shown_{};     // the cells on the terminal, when known_
   bool known_ = false;       // false: the terminal's contents are unknown

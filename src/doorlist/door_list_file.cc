@@ -68,13 +68,30 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
   replacement.Commit();
 }
 
-DoorListFile OpenDoorList(LockMode mode) {
+void DoorListFile::Lock(LockMode mode) {
   for (;;) {
-    File file = OpenIgnoringCase(".", kDoorListName, O_RDWR);
-    file.Lock(mode);
+    file_.Lock(mode);
     // The editor may have moved a new list into place while we waited.
-    if (file.StillNamedBy(file.path())) return DoorListFile(std::move(file));
+    if (file_.StillNamedBy(file_.path())) return;
+    file_ = OpenIgnoringCase(".", kDoorListName, O_RDWR);
   }
+}
+
+DoorListFile OpenDoorListUnlocked() {
+  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR));
+}
+
+DoorListFile OpenDoorList(LockMode mode) {
+  DoorListFile list = OpenDoorListUnlocked();
+  list.Lock(mode);
+  return list;
+}
+
+FolderClaim ClaimDoorListForEditing() {
+  const std::string list = FindPlainFile(".", kDoorListName).value_or(std::string(kDoorListName));
+  std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf(list);
+  if (!claim) Raise(kAccessDenied);
+  return std::move(*claim);
 }
 
 void EnsureDoorList() {

@@ -15,6 +15,7 @@
 
 #include "doorlist/door_record.h"
 #include "files/file.h"
+#include "files/folder_claim.h"
 
 namespace doortally {
 
@@ -61,6 +62,9 @@ class DoorListFile {
   // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
   void CloseDoorList() { file_.Close(); }
+  // Takes the lock on a list opened without one; if the editor moved a new
+  // list into place meanwhile, that one is opened and locked instead.
+  void Lock(LockMode mode);
 
  private:
   File file_;
@@ -69,6 +73,9 @@ class DoorListFile {
 // Opens the existing door list file for reading and writing, by its exact
 // name or a case variant of it, and takes the lock. Error 2 when it is missing.
 DoorListFile OpenDoorList(LockMode mode);
+// The same without the lock, for work that must come between the open and
+// the lock (DoorListFile::Lock).
+DoorListFile OpenDoorListUnlocked();
 
 // The editor's names, entry n for door n (1..999).
 class DoorNameTable {
@@ -81,6 +88,13 @@ class DoorNameTable {
  private:
   std::array<DoorNameText, kRecordCount> entries_;
 };
+
+// Claims the door list for one editor for as long as the claim is kept: a
+// second editor's save would write its stale names over the first one's
+// inserts and deletes. Plays never take it, so they go on meanwhile. Error 5
+// when another editor holds it; a list reached through a link is claimed
+// where it lives.
+FolderClaim ClaimDoorListForEditing();
 
 // Creates a door list of 999 blank records when there is none, atomically:
 // a failure leaves no partial file, and a file that appears meanwhile stays.

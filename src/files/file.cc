@@ -242,20 +242,37 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
 }
 
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
-  const std::string exact = JoinPath(dir, name);
-  if (IsPlainFile(exact)) return exact;
+  const std::optional<FoundFile> found = FindFirstPlainFile(dir, std::span(&name, 1));
+  if (!found) return std::nullopt;
+  return found->path;
+}
+
+std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
+                                            std::span<const std::string_view> names) {
+  if (names.empty()) return std::nullopt;
+  // The usual case, the first name exactly, costs one stat and no listing.
+  const std::string exact = JoinPath(dir, names[0]);
+  if (IsPlainFile(exact)) return FoundFile{exact, 0};
   const std::string listed(dir.empty() ? "." : dir);
   DIR* stream = opendir(listed.c_str());
   if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
+  std::vector<std::vector<std::string>> matches(names.size());
   while (const dirent* entry = readdir(stream)) {
-    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (EqualIgnoringCase(entry->d_name, names[i])) matches[i].emplace_back(entry->d_name);
+    }
   }
   closedir(stream);
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    const std::string path = JoinPath(dir, match);
-    if (IsPlainFile(path)) return path;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // The exact name first, then the case variants in byte order.
+    std::sort(matches[i].begin(), matches[i].end(),
+              [&](const std::string& a, const std::string& b) {
+                return (a == names[i]) != (b == names[i]) ? a == names[i] : a < b;
+              });
+    for (const std::string& match : matches[i]) {
+      const std::string path = JoinPath(dir, match);
+      if (IsPlainFile(path)) return FoundFile{path, i};
+    }
   }
   return std::nullopt;
 }

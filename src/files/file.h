@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,15 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // file, else the first name in byte order that matches without regard to
 // letter case. Nothing when there is none.
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
+
+// The first of `names`, in their order, that FindPlainFile would find, with
+// `dir` listed once at most: its path and its place in `names`.
+struct FoundFile {
+  std::string path;
+  std::size_t index;
+};
+std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
+                                            std::span<const std::string_view> names);
 
 // Opens `name` in `dir` by its exact name or, when that is absent, by the
 // case-insensitive match of FindPlainFile. Raises 2 when neither exists.

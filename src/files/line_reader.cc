@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#include "files/break_flag.h"
 
 namespace doortally {
 namespace {
@@ -26,6 +29,8 @@ LineReader::LineReader(File file)
 bool LineReader::Fill() {
   if (next_ < end_) return true;
   if (ended_) return false;
+  // A line may run for gigabytes: a break is seen between blocks.
+  ThrowIfBreakRequested();
   const bool first_block = !whole_in_block_ && next_ == 0 && end_ == 0;
   const std::size_t got = file_.Read(block_.get(), kBlockSize);
   next_ = 0;
@@ -43,17 +48,32 @@ bool LineReader::AtEnd() { return !Fill(); }
 
 std::string LineReader::ReadLine() {
   std::string line;
+  ReadLineInto(line, std::numeric_limits<std::size_t>::max());
+  return line;
+}
+
+LineReader::LineStart LineReader::ReadLineStart(std::size_t limit) {
+  LineStart start;
+  start.cut = ReadLineInto(start.text, limit);
+  return start;
+}
+
+bool LineReader::ReadLineInto(std::string& line, std::size_t limit) {
+  bool cut = false;
   while (Fill()) {
     const char* start = block_.get() + next_;
     const char* stop = FindLineEnd(start, block_.get() + end_);
-    line.append(start, stop);
+    const auto length = static_cast<std::size_t>(stop - start);
+    const std::size_t room = limit - std::min(limit, line.size());
+    line.append(start, std::min(length, room));
+    cut = cut || length > room;
     next_ = static_cast<std::size_t>(stop - block_.get());
     if (next_ == end_) continue;  // the line goes on in the next block
     const char ending = block_[next_++];
     if (ending == '\r' && Fill() && block_[next_] == '\n') ++next_;
-    return line;
+    return cut;
   }
-  return line;
+  return cut;
 }
 
 void LineReader::Rewind() {

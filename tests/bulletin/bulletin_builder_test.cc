@@ -240,11 +240,15 @@ TEST_F(BulletinBuilderTest, ExistingBulletinKeepsItsModeAndANewOneFollowsTheUmas
   ASSERT_EQ(stat(kBulletin.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
 
-  const mode_t previous = umask(027);
-  BuildBulletin("new.ans", kBanner);
-  umask(previous);
-  ASSERT_EQ(stat("new.ans", &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // A new one takes 0666 less the umask, so a group may share it.
+  for (const auto& [mask, mode] : testing::kUmaskModes) {
+    std::filesystem::remove("new.ans");
+    const mode_t previous = umask(mask);
+    BuildBulletin("new.ans", kBanner);
+    umask(previous);
+    ASSERT_EQ(stat("new.ans", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+  }
 }
 
 TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
@@ -254,6 +258,13 @@ TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
   std::filesystem::create_symlink("www/doors.ans", kBulletin);
   Build(Lines({kRow}));
   EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
+  EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
+  // A relative target is taken from the link's own folder, not the current one.
+  std::filesystem::create_directory("out");
+  std::filesystem::create_symlink("../www/doors.ans", "out/bull.ans");
+  WriteFileBytes("www/doors.ans", "old");
+  BuildBulletin("out/bull.ans", kBanner);
+  EXPECT_TRUE(std::filesystem::is_symlink("out/bull.ans"));
   EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
 }
 

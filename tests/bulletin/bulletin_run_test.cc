@@ -93,6 +93,27 @@ TEST_F(BulletinRunTest, PlayRecordsTheDoorAndRebuildsTheBulletin) {
             (std::vector<std::string>{"bulletin.ans", "node", "qtbull.ans", "qtdrlist.dat"}));
 }
 
+TEST_F(BulletinRunTest, RebuildMakesAPlaysBulletinAndCountsNothing) {
+  MakeBoard(30);
+  ASSERT_EQ(RunDoorTallyBinary({"node", "2", "played.ans"}).status, 0);
+  const std::string list = ReadFileBytes("qtdrlist.dat");
+  const RunResult run = RunDoorTallyBinary({"/B", "rebuilt.ans"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, kBanner + "\n");
+  EXPECT_EQ(ReadFileBytes("rebuilt.ans"), ReadFileBytes("played.ans"));
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list);
+  // Its failures are a play's bulletin's: the old bulletin stays.
+  std::filesystem::rename("qtbull.ans", "qtbull.old");
+  const RunResult no_template = RunDoorTallyBinary({"/B", "rebuilt.ans"});
+  EXPECT_EQ(no_template.status, 2);
+  EXPECT_EQ(no_template.output, kBanner + "\nERROR :FILE NOT FOUND\n");
+  std::filesystem::rename("qtbull.old", "qtbull.ans");
+  const RunResult no_folder = RunDoorTallyBinary({"/B", "nowhere/rebuilt.ans"});
+  EXPECT_EQ(no_folder.status, 3);
+  EXPECT_EQ(ReadFileBytes("rebuilt.ans"), ReadFileBytes("played.ans"));
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list);
+}
+
 TEST_F(BulletinRunTest, MissingTemplateIsError2AfterThePlayIsRecorded) {
   MakeBoard(3);
   std::filesystem::remove("qtbull.ans");

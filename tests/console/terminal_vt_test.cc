@@ -316,6 +316,48 @@ TEST(TerminalVtTest, ASmallTerminalShowsANoticeUntilResized) {
   EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
 }
 
+TEST(TerminalVtTest, TheNoticeIsForTerminalsNarrowerOrShorterThan80By25) {
+  struct Size {
+    int columns;
+    int rows;
+    bool notice;
+  };
+  const Size sizes[] = {
+      {79, 25, true}, {80, 24, true}, {40, 10, true}, {80, 25, false}, {132, 43, false},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    DriverProcess driver({.columns = size.columns, .rows = size.rows});
+    if (size.notice) {
+      const std::string line = "This terminal is " + std::to_string(size.columns) + " x " +
+                               std::to_string(size.rows) + ".";
+      EXPECT_TRUE(driver.PumpUntil([&] { return driver.screen().RowText(2).starts_with(line); }))
+          << driver.screen().RowText(2);
+    } else {
+      EXPECT_TRUE(driver.WaitForScreen()) << driver.screen().RowText(1);
+    }
+    driver.Send("\x03");
+    EXPECT_TRUE(driver.WaitForReports("break\n")) << driver.reports();
+    EXPECT_EQ(driver.Join(), 0);
+  }
+}
+
+// Over a network an arrow key can come in two packets: the rest of it within
+// the escape wait still makes the key, and a lone Esc stays Esc.
+TEST(TerminalVtTest, AnArrowKeySplitAfterItsEscapeIsStillTheKey) {
+  DriverProcess driver({});
+  ASSERT_TRUE(driver.WaitForScreen());
+  driver.Send("\x1b");
+  // Until the driver has read the Esc, then the rest at once (bounded: 2 s).
+  for (int polls = 0; polls < 20000 && driver.InputPending(); ++polls) usleep(100);
+  ASSERT_FALSE(driver.InputPending());
+  driver.Send("[B");
+  EXPECT_TRUE(driver.WaitForReports("key 80/0\n")) << driver.reports();
+  driver.Send("\x1b");
+  EXPECT_TRUE(driver.WaitForReports("key 80/0\nkey 1/27\nend\n")) << driver.reports();
+  EXPECT_EQ(driver.Join(), 0);
+}
+
 // The notice names Esc and Ctrl-C: both act while it is up, other keys not.
 TEST(TerminalVtTest, TheKeysTheNoticeNamesLeaveFromIt) {
   const std::pair<const char*, const char*> cases[] = {

@@ -128,8 +128,10 @@ class VtScreen {
         column_ = p.size() < 2 || p[1] == 0 ? 1 : p[1];
         if (row_ > kScreenRows || column_ > kScreenColumns) Error("CUP off the screen");
         wrap_pending_ = false;
+        lost_ = false;
         return;
       case 'C':
+        MovedRelatively();
         column_ += p[0] == 0 ? 1 : p[0];
         if (column_ > kScreenColumns) Error("CUF off the screen");
         return;
@@ -146,7 +148,14 @@ class VtScreen {
     }
   }
 
+  // A PC-ANSI terminal may ignore the autowrap switch and wrap as soon as
+  // the last column is written, so only an absolute move is safe after it.
+  void MovedRelatively() {
+    if (lost_) Error("a relative move after the last column");
+  }
+
   void Put(std::uint8_t ch) {
+    MovedRelatively();
     if (wrap_pending_) {
       Error("write past the last column");
       return;
@@ -154,6 +163,8 @@ class VtScreen {
     CellAt(cells_, Row(row_), Column(column_)) = Cell{ch, Attr()};
     if (column_ < kScreenColumns) {
       ++column_;
+    } else if (charset_ == Charset::kCp437) {
+      lost_ = true;
     } else if (autowrap_) {
       wrap_pending_ = true;  // the next character would wrap, or scroll at the bottom
     }
@@ -177,6 +188,7 @@ class VtScreen {
       }
       return 0;
     }
+    if (first == '\r' || first == '\n' || first == '\b') MovedRelatively();
     if (first == '\r') {
       column_ = 1;
       wrap_pending_ = false;
@@ -224,6 +236,7 @@ class VtScreen {
   bool blink_ = false;
   bool bold_ = false;
   bool wrap_pending_ = false;
+  bool lost_ = false;  // PC-ANSI: the last column was written, no CUP since
   bool cursor_visible_ = true;
   bool autowrap_ = true;
   bool alternate_ = false;

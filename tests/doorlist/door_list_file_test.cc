@@ -36,13 +36,15 @@ TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
 }
 
 TEST(DoorListFileTest, NewListHonoursTheUmask) {
-  ScopedTempDir dir;
-  const mode_t previous = umask(027);
-  EnsureDoorList();
-  umask(previous);
-  struct stat info;
-  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  for (const auto& [mask, mode] : testing::kUmaskModes) {
+    ScopedTempDir dir;
+    const mode_t previous = umask(mask);
+    EnsureDoorList();
+    umask(previous);
+    struct stat info;
+    ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+  }
 }
 
 TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {

@@ -4,9 +4,7 @@
 // bulletin covers the same error there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #if defined(__linux__)
-#include <sched.h>
 #include <sys/mount.h>
 #endif
 #include <unistd.h>
@@ -26,25 +24,18 @@ using testing::DoorListBytes;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-constexpr int kCannotMount = 77;
+using testing::kCannotMount;
 
 // Runs `body` in a child with `size` bytes of tmpfs mounted at a fresh
 // directory and made current; the child's exit status comes back.
 int InSmallDisk(const std::string& size, const std::function<int()>& body) {
 #if defined(__linux__)
-  const pid_t child = fork();
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
-    // Mounts made here stay in this namespace only.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kCannotMount);
+  return testing::InPrivateMounts([&] {
     std::filesystem::create_directory("disk");
-    if (mount("tmpfs", "disk", "tmpfs", 0, ("size=" + size).c_str()) != 0) _exit(kCannotMount);
-    if (chdir("disk") != 0) _exit(kCannotMount);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (mount("tmpfs", "disk", "tmpfs", 0, ("size=" + size).c_str()) != 0) return kCannotMount;
+    if (chdir("disk") != 0) return kCannotMount;
+    return body();
+  });
 #else
   (void)size;
   (void)body;

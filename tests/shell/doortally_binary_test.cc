@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "shell/usage.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -46,13 +50,92 @@ class BoardTest : public ::testing::Test {
 TEST_F(BoardTest, CommandLinesThatSelectNoModeTouchNothing) {
   const std::string before = ReadFileBytes("qtdrlist.dat");
   const std::vector<std::vector<std::string>> lines = {
-      {}, {"/e"}, {"/c"}, {"/EDIT"}, {"E"}, {"/E", "x"}, {"/C", "x"}, {"node1", "1"},
-      {"node1", "1", "bull.ans", "extra"}, {"  ", ""},
+      {},
+      {"/e"},
+      {"/c"},
+      {"/EDIT"},
+      {"E"},
+      {"/E", "x"},
+      {"/C", "x"},
+      {"node1", "1"},
+      {"node1", "1", "bull.ans", "extra"},
+      {"  ", ""},
+      {"/B"},
+      {"/b", "bull.ans"},
+      {"/B", "bull.ans", "x", "y"},
+      {"/?", "x"},
+      {"-H"},
+      {"--HELP"},
+      {"-help"},
+      {"--version", "x"},
+      {"-v"},
   };
   for (const auto& line : lines) {
     const testing::RunResult run = RunDoorTallyBinary(line);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, kStartup);
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+TEST_F(BoardTest, HelpAndVersionTouchNothing) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  std::string usage = kStartup;
+  for (std::string_view line : kUsageLines) {
+    EXPECT_LT(line.size(), 80u) << line;  // fits the screen
+    usage += std::string(line) + "\n";
+  }
+  for (const char* word : {"/?", "-h", "--help"}) {
+    const testing::RunResult run = RunDoorTallyBinary({word});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, usage) << word;
+  }
+  const testing::RunResult version = RunDoorTallyBinary({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "doortally " DOORTALLY_VERSION "\n");
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+// DOORTALLY_CALLER on three kinds of node: a DOOR.SYS with a handle on line
+// 36, a Linux board's door32.sys only (LF), and a DOOR.SYS of ten lines.
+TEST_F(BoardTest, TheCallerSettingChoosesTheNameAndAWrongValueTouchesNothing) {
+  std::filesystem::create_directory("space");
+  std::filesystem::copy_file(testing::TestDataPath("real/doorsys/space-ace/DOOR.SYS"),
+                             "space/DOOR.SYS");
+  std::filesystem::create_directory("mystic");
+  WriteFileBytes(
+      "mystic/door32.sys",
+      "2\n5\n38400\nMystic BBS 1.12\n42\nJ\xC3\xB6rg Schmidt\nj\xC3\xB6rg\n20\n55\n1\n3\n");
+  struct Row {
+    const char* setting;  // nullptr: unset
+    const char* node;
+    const char* stored;
+  };
+  const Row rows[] = {
+      {nullptr, "space", "BEAN ZILLA"},      {"handle", "space", "SYSOP"},
+      {"real", "space", "BEAN ZILLA"},       {"", "space", "BEAN ZILLA"},
+      {nullptr, "mystic", "J\x99RG"},        {"handle", "mystic", "J\x99RG"},
+      {"real", "mystic", "J\x99RG SCHMIDT"}, {"handle", "node1", "NIGHT OWL"},
+  };
+  for (const Row& row : rows) {
+    testing::RunOptions options;
+    options.environment = {row.setting ? std::string("DOORTALLY_CALLER=") + row.setting
+                                       : std::string("DOORTALLY_CALLER")};
+    const testing::RunResult run = RunDoorTallyBinary({row.node, "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), row.stored)
+        << (row.setting ? row.setting : "unset") << " " << row.node;
+  }
+  std::filesystem::remove("bull.ans");
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  for (const char* wrong : {"HANDLE", "alias", "handle ", "1"}) {
+    testing::RunOptions options;
+    options.environment = {std::string("DOORTALLY_CALLER=") + wrong};
+    const testing::RunResult run = RunDoorTallyBinary({"space", "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 78) << wrong;
+    EXPECT_EQ(run.output, ErrorReport("DOORTALLY_CALLER MUST BE UNSET, handle OR real"));
   }
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
   EXPECT_FALSE(testing::FileExists("bull.ans"));
@@ -73,6 +156,32 @@ TEST_F(BoardTest, APlayCountsStampsTodayAndStoresTheCaller) {
   expected[0].LastPlayDay = static_cast<std::uint16_t>(today.tm_mday);
   expected[0].LastPlayWeekday = static_cast<std::uint16_t>(today.tm_wday);
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(expected));
+}
+
+// The date fields of a play at `when` on a clock `hours_east` of UTC.
+std::vector<int> DateAt(std::time_t when, int hours_east) {
+  const std::time_t shifted = when + hours_east * 3600;
+  std::tm date{};
+  gmtime_r(&shifted, &date);
+  return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_wday};
+}
+
+TEST_F(BoardTest, APlayIsDatedByTheBoardsOwnClock) {
+  // Twelve hours either side of UTC: one of the two is on another date now.
+  const std::pair<const char*, int> zones[] = {{"TZ=XXX+12", -12}, {"TZ=XXX-12", 12}};
+  for (const auto& [zone, hours_east] : zones) {
+    testing::RunOptions options;
+    options.environment = {zone};
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}, options).status, 0);
+    const std::time_t after = std::time(nullptr);
+    const DoorRecord played = ReadDoorList("qtdrlist.dat")[0];
+    const std::vector<int> stamped = {played.LastPlayYear, played.LastPlayMonth,
+                                      played.LastPlayDay, played.LastPlayWeekday};
+    // A midnight may pass during the run.
+    EXPECT_TRUE(stamped == DateAt(before, hours_east) || stamped == DateAt(after, hours_east))
+        << zone << ": " << stamped[0] << "-" << stamped[1] << "-" << stamped[2];
+  }
 }
 
 TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
