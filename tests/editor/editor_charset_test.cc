@@ -67,10 +67,10 @@ class EditorCharsetTest : public ::testing::Test {
   // The first frame's bytes of a run with this environment.
   std::string Capture(const std::string& environment, const std::string& name) {
     const std::string out = dir_.path() + "/" + name;
-    const ShellResult run = RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython +
-                                     " " + ShellQuote(FrameScript()) + " capture " +
-                                     ShellQuote(DOORTALLY_BINARY) + " . " + ShellQuote(out) +
-                                     " 2>&1");
+    const ShellResult run =
+        RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython + " " +
+                 ShellQuote(FrameScript()) + " capture " + ShellQuote(DOORTALLY_BINARY) + " . " +
+                 ShellQuote(out) + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     return out;
   }
