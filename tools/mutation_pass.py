@@ -125,9 +125,6 @@ class Worker:
                                  stdout=subprocess.PIPE).stdout
         self.tree.mkdir(parents=True)
         subprocess.run(["tar", "-x", "-C", str(self.tree)], input=archive, check=True)
-        shared = Path(repo).resolve().parent / "shared"
-        if shared.exists() and not (self.tree.parent / "shared").exists():
-            os.symlink(shared, self.tree.parent / "shared")
         self.build = self.tree / "build"
         for step in (["cmake", "-S", ".", "-B", "build"],
                      ["cmake", "--build", "build", "-j", str(build_jobs)]):
@@ -201,6 +198,10 @@ def main():
         return
 
     root = tempfile.mkdtemp(prefix="doortally-mutants-")
+    # Beside the trees as beside a clone, for whatever reads ../shared.
+    shared = repo.resolve().parent / "shared"
+    if shared.exists():
+        os.symlink(shared, Path(root) / "shared")
     deadline = time.monotonic() + args.minutes * 60
     print(f"scratch trees in {root}; building {args.jobs}", flush=True)
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
