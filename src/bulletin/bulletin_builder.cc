@@ -100,9 +100,9 @@ void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
 
 // All records in one read; the lock is held for that read only, so plays on
 // other nodes never wait for the bulletin to be written.
-std::vector<DoorRecord> ReadDoorsInOrder() {
+StoredDoorRecords ReadDoorsInOrder() {
   DoorListFile list = OpenDoorList(LockMode::kShared);
-  std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
+  StoredDoorRecords records = list.ReadStoredDoorRecords(0, kRecordCount);
   list.CloseDoorList();
   return records;
 }
@@ -112,14 +112,14 @@ std::vector<DoorRecord> ReadDoorsInOrder() {
 void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
   File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
   AtomicFile bulletin(bulletin_path);
-  const std::vector<DoorRecord> records = ReadDoorsInOrder();
+  const StoredDoorRecords records = ReadDoorsInOrder();
   const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
   TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());
   for (int index = 0; index < kRecordCount; ++index) {
     // A short list with no free slot before its end.
     if (static_cast<std::size_t>(index) == records.size()) Raise(kReadPastEnd);
-    const DoorRecord& record = records[static_cast<std::size_t>(index)];
+    const DoorRecord record = records[static_cast<std::size_t>(index)];
     if (record.IsFreeSlot()) break;
     const TemplateLine* row = NextRowLine(walk, out);
     if (row == nullptr) break;

@@ -59,8 +59,13 @@ AtomicFile::AtomicFile(const std::string& target) : target_(FollowLinks(target))
   // Hidden, beside the target, so the rename never crosses a file system.
   std::string temp_name = ".";
   temp_name.append(BaseNameOf(target_)).append(".XXXXXX");
-  std::string pattern = JoinPath(DirectoryOf(target_), temp_name);
-  const int fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+  const std::string name_pattern = JoinPath(DirectoryOf(target_), temp_name);
+  std::string pattern;
+  int fd;
+  do {
+    pattern = name_pattern;  // a failed try may leave its guess in the X's
+    fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
   temp_path_ = pattern;
   temp_ = File(fd, temp_path_);
