@@ -26,6 +26,19 @@ struct Fault {
   bool play_recorded;
 };
 
+// Every other call of each kind that a play makes fails with EINTR. The
+// loader of a binary linked to shared libraries retries none of its own
+// calls, so there only the play's own files are named.
+std::vector<std::string> InterruptedCalls() {
+  std::vector<std::string> filter;
+  if (!DOORTALLY_RUNTIME_LINKED_IN) {
+    filter = {"-P", "qtdrlist.dat", "-P", "qtbull.ans", "-P", "node1/DOOR.SYS", "-P", "doors.ans"};
+  }
+  filter.insert(filter.end(),
+                {"-e", "inject=openat,read,pread64,pwrite64,write,fdatasync:error=EINTR:when=1+2"});
+  return filter;
+}
+
 TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const std::vector<Fault> faults = {
@@ -56,10 +69,7 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
       {"bulletin move", {"-e", "inject=rename:error=EROFS:when=1"}, 150, true},
       // Every other call of each kind interrupted: each is retried, and the
       // play ends as if nothing had happened.
-      {"interrupted calls",
-       {"-e", "inject=openat,read,pread64,pwrite64,write,fdatasync:error=EINTR:when=1+2"},
-       0,
-       true},
+      {"interrupted calls", InterruptedCalls(), 0, true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
