@@ -21,7 +21,7 @@ void StampToday(DoorRecord& record) {
 
 }  // namespace
 
-void RecordPlay(int record_index, const std::string& drop_directory) {
+DoorListFile RecordPlay(int record_index, const std::string& drop_directory) {
   DoorListFile list = OpenDoorList(LockMode::kExclusive);
   // Records past 998 of a longer file belong to no door.
   if (record_index >= kRecordCount) Raise(kReadPastEnd);
@@ -30,7 +30,7 @@ void RecordPlay(int record_index, const std::string& drop_directory) {
   StampToday(record);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);
-  list.CloseDoorList();
+  return list;
 }
 
 }  // namespace doortally

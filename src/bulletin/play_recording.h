@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "doorlist/door_list_file.h"
+
 namespace doortally {
 
 // `record_index` is the door number minus 1; a door outside 1..999 is error
 // 100 before the drop file is looked at. The door's name is written back
-// exactly as read.
-void RecordPlay(int record_index, const std::string& drop_directory);
+// exactly as read. Returns the door list still open and locked, so the
+// bulletin's read can follow in the same batch; dropped, it is just closed.
+DoorListFile RecordPlay(int record_index, const std::string& drop_directory);
 
 }  // namespace doortally

@@ -65,17 +65,14 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
 }
 
 DoorListFile OpenDoorList(LockMode mode) {
-  for (;;) {
-    File file = OpenIgnoringCase(".", kDoorListName, O_RDWR);
-    file.Lock(mode);
-    // The editor may have moved a new list into place while we waited.
-    if (file.StillNamedBy(file.path())) return DoorListFile(std::move(file));
-  }
+  // Locked after the open, and opened again when the editor moved a new list
+  // into place while we waited.
+  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR, mode));
 }
 
 void EnsureDoorList() {
   if (FindPlainFile(".", kDoorListName)) return;
-  AtomicFile created{std::string(kDoorListName)};
+  AtomicFile created(std::string(kDoorListName), AtomicFile::Writers::kUnlocked);
   const std::vector<DoorRecord> blanks(kRecordCount, BlankDoorRecord());
   const std::vector<std::uint8_t> bytes = Serialise(blanks);
   created.file().Write(bytes.data(), bytes.size());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -42,14 +43,6 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsPlainFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -57,17 +50,21 @@ bool IsPlainFile(const std::string& path) {
 
 void NoteAlarm(int) {}
 
-// Arms a one-shot SIGALRM so that a blocking lock wait returns EINTR at the
-// deadline. The handler is installed without SA_RESTART for that reason.
+// While a lock wait lasts, SIGALRM interrupts it every tick, so the wait
+// looks at the break flag and the deadline even when a break came just
+// before it blocked. The handler is installed without SA_RESTART for that.
 class LockDeadline {
  public:
+  static constexpr long kTickMicroseconds = 50'000;
+
   LockDeadline() {
     struct sigaction action {};
     action.sa_handler = NoteAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous_);
     struct itimerval timer {};
-    timer.it_value.tv_sec = kLockTimeoutSeconds;
+    timer.it_value.tv_usec = kTickMicroseconds;
+    timer.it_interval.tv_usec = kTickMicroseconds;
     setitimer(ITIMER_REAL, &timer, nullptr);
     clock_gettime(CLOCK_MONOTONIC, &start_);
   }
@@ -90,15 +87,29 @@ class LockDeadline {
   struct timespec start_ {};
 };
 
+// Takes a lock through `try_lock(wait)`: at once when it is free, else by
+// waiting until the deadline or a user break.
+template <typename TryLock>
+void WaitForLock(TryLock try_lock) {
+  if (try_lock(false) == 0) return;
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  LockDeadline deadline;
+  while (try_lock(true) != 0) {
+    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
+    ThrowIfBreakRequested();
+    if (deadline.Passed()) Raise(kAccessDenied);
+  }
+}
+
 #if defined(F_OFD_SETLKW)
-int TryLock(int fd, LockMode mode, bool wait) {
+int RequestLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
   return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 }
 #else
-int TryLock(int fd, LockMode mode, bool wait) {
+int RequestLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
   return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
 }
@@ -114,11 +125,12 @@ File File::Open(const std::string& path, int flags) {
 
 std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
   int fd;
-  do {
-    fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
+         errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (fd >= 0) return File(fd, path);
-  if (errno == ENOENT) return std::nullopt;
+  if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   RaiseSystemError(IoOp::kOther, path);
 }
 
@@ -143,7 +155,10 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = FaultDue() ? -1 : pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      ThrowIfBreakRequested();
+      continue;
+    }
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -153,9 +168,9 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
   ssize_t got;
-  do {
-    got = FaultDue() ? -1 : read(fd_, buffer, size);
-  } while (got < 0 && errno == EINTR);
+  while ((got = FaultDue() ? -1 : read(fd_, buffer, size)) < 0 && errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (got < 0) RaiseSystemError(IoOp::kRead);
   return static_cast<std::size_t>(got);
 }
@@ -165,6 +180,7 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    // No break here: a record is never left half-written.
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
@@ -177,7 +193,11 @@ void File::Write(const void* data, std::size_t size) const {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = FaultDue() ? -1 : write(fd_, bytes + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
+    // Sequential writes fill temporary files only, which a break discards.
+    if (put < 0 && errno == EINTR) {
+      ThrowIfBreakRequested();
+      continue;
+    }
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -188,17 +208,19 @@ void File::Rewind() const {
   if (FaultDue() || lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
 }
 
-std::uint64_t File::Size() const {
+std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_size); }
+
+struct stat File::Stat() const {
   struct stat info;
   if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
-  return static_cast<std::uint64_t>(info.st_size);
+  return info;
 }
 
 void File::Sync() const {
   int result;
-  do {
-    result = FaultDue() ? -1 : fdatasync(fd_);
-  } while (result < 0 && errno == EINTR);
+  while ((result = FaultDue() ? -1 : fdatasync(fd_)) < 0 && errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (result < 0) RaiseSystemError(IoOp::kWrite);
 }
 
@@ -211,22 +233,13 @@ void File::Close() {
 }
 
 void File::Lock(LockMode mode) const {
-  if (TryLock(fd_, mode, false) == 0) return;
-  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
-  LockDeadline deadline;
-  while (TryLock(fd_, mode, true) != 0) {
-    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
-    ThrowIfBreakRequested();
-    if (deadline.Passed()) Raise(kAccessDenied);
-  }
+  WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); });
 }
 
-bool File::StillNamedBy(const std::string& path) const {
-  struct stat named;
-  struct stat opened;
-  if (FaultDue() || fstat(fd_, &opened) != 0) RaiseSystemError(IoOp::kOther);
-  if (stat(path.c_str(), &named) != 0) return false;
-  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+bool File::TryLock(LockMode mode) const {
+  if (RequestLock(fd_, mode, false) == 0) return true;
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  return false;
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -235,6 +248,60 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::optional<struct stat> StatPath(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+ResolvedPath FollowLinks(const std::string& path) {
+  ResolvedPath resolved{path, std::nullopt};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(resolved.path.c_str(), &info) != 0) return resolved;
+    if (!S_ISLNK(info.st_mode)) {
+      resolved.info = info;
+      return resolved;
+    }
+    if (info.st_uid != geteuid()) {
+      const std::string folder = DirectoryOf(resolved.path);
+      struct stat shared;
+      if (stat(folder.c_str(), &shared) != 0) RaiseSystemError(IoOp::kOther, folder);
+      const bool sticky_for_all = (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+      if (sticky_for_all && shared.st_uid != info.st_uid) Raise(kAccessDenied);
+    }
+    std::vector<char> target(PATH_MAX);
+    const ssize_t size = readlink(resolved.path.c_str(), target.data(), target.size() - 1);
+    if (size < 0) RaiseSystemError(IoOp::kOther, resolved.path);
+    std::string next(target.data(), static_cast<std::size_t>(size));
+    resolved.path = (next.front() == '/') ? next : JoinPath(DirectoryOf(resolved.path), next);
+  }
+  Raise(kPathNotFound);  // a loop of links, as ELOOP would report
 }
 
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
@@ -256,17 +323,72 @@ std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view 
   return std::nullopt;
 }
 
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
+namespace {
+
+// The open of one name: the plain file, locked when asked, or why not.
+enum class Opened { kPlainFile, kNoPlainFile, kReplaced };
+
+Opened OpenPlainFile(const std::string& path, int flags, std::optional<LockMode> lock,
+                     std::optional<File>& file) {
+  file = File::OpenIfExists(path, flags | O_NONBLOCK);
+  if (!file) return Opened::kNoPlainFile;
+  // Reads and writes of a plain file never block; the flag only kept the
+  // open itself from waiting on a FIFO or a device.
+  if (lock) file->Lock(*lock);
+  const struct stat opened = file->Stat();
+  if (!S_ISREG(opened.st_mode)) {
+    file.reset();
+    return Opened::kNoPlainFile;
+  }
+  if (!lock) return Opened::kPlainFile;
+  // Another run may have moved a new file into place while we waited.
+  const std::optional<struct stat> named = StatPath(path);
+  if (named && SameFile(*named, opened)) return Opened::kPlainFile;
+  file.reset();
+  return Opened::kReplaced;
+}
+
+}  // namespace
+
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags,
+                      std::optional<LockMode> lock) {
   const std::string exact = JoinPath(dir, name);
-  if (std::optional<File> file = File::OpenIfExists(exact, flags)) return std::move(*file);
-  const std::optional<std::string> match = FindPlainFile(dir, name);
-  if (!match) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
-  return File::Open(*match, flags);
+  std::optional<File> file;
+  for (;;) {
+    Opened opened = OpenPlainFile(exact, flags, lock, file);
+    if (opened == Opened::kNoPlainFile) {
+      const std::optional<std::string> match = FindPlainFile(dir, name);
+      if (!match) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
+      opened = OpenPlainFile(*match, flags, lock, file);
+    }
+    if (opened == Opened::kPlainFile) return std::move(*file);
+    ThrowIfBreakRequested();  // kReplaced, or the match vanished: look again
+  }
 }
 
 void RequireDirectory(const std::string& dir) {
   struct stat info;
   if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) Raise(kPathNotFound);
+}
+
+FolderLock::FolderLock(const std::string& dir) {
+  std::optional<File> opened = File::OpenIfExists(dir, O_RDONLY | O_DIRECTORY);
+  if (!opened) Raise(kPathNotFound);
+  dir_ = std::move(*opened);
+}
+
+// flock, since a record lock of a folder can only be shared: a folder cannot
+// be opened for writing.
+bool FolderLock::TryLock() const {
+  if (!FaultDue() && flock(dir_.fd(), LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  return false;
+}
+
+void FolderLock::Lock() const {
+  WaitForLock([&](bool wait) {
+    return FaultDue() ? -1 : flock(dir_.fd(), LOCK_EX | (wait ? 0 : LOCK_NB));
+  });
 }
 
 }  // namespace doortally

@@ -4,6 +4,7 @@
 // retried at the call.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -24,7 +25,8 @@ class File {
   File() = default;
   // Opens an existing file (flags as for open(2), O_CLOEXEC added).
   static File Open(const std::string& path, int flags);
-  // The same, but nothing when the file does not exist.
+  // The same, but nothing when the file does not exist (a folder opened for
+  // writing counts as none).
   static std::optional<File> OpenIfExists(const std::string& path, int flags);
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
@@ -53,12 +55,14 @@ class File {
 
   // Holds a whole-file lock on this open file description until it is closed.
   void Lock(LockMode mode) const;
-  // True when `path` still names the file this descriptor has open.
-  bool StillNamedBy(const std::string& path) const;
+  // The same, but false at once when another holds a lock in the way.
+  bool TryLock(LockMode mode) const;
+  struct stat Stat() const;
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   friend class AtomicFile;
+  friend class FolderLock;
 
   int fd_ = -1;
   std::string path_;
@@ -66,17 +70,62 @@ class File {
 
 // `dir` joined with `name`; "." gives the bare name.
 std::string JoinPath(std::string_view dir, std::string_view name);
+// The folder part of a path ("." for a bare name) and its last part.
+std::string DirectoryOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+bool SameFile(const struct stat& a, const struct stat& b);
+// What stat says of `path`, links followed; nothing when it does not exist.
+std::optional<struct stat> StatPath(const std::string& path);
+
+// A path with its symbolic links followed, and what lstat says of the file it
+// ends at (nothing when there is none yet).
+struct ResolvedPath {
+  std::string path;
+  std::optional<struct stat> info;
+};
+
+// Follows symbolic links, a dangling one included, to the path they name.
+// The program resolves these links itself, so it applies the kernel's rule
+// for links in shared folders: in a sticky world-writable folder (such as
+// /tmp) a link is followed only when it belongs to this user or to the
+// folder's owner; any other is error 5, so no other user can aim our writes.
+// A loop of links is error 3.
+ResolvedPath FollowLinks(const std::string& path);
 
 // The path of the plain file `name` in `dir`: the exact name when it is a plain
 // file, else the first name in byte order that matches without regard to
 // letter case. Nothing when there is none.
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
 
-// Opens `name` in `dir` by its exact name or, when that is absent, by the
-// case-insensitive match of FindPlainFile. Raises 2 when neither exists.
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+// Opens the plain file `name` in `dir` by its exact name or, when that is
+// absent, by the case-insensitive match of FindPlainFile. The open never
+// blocks, and anything that is not a plain file (a FIFO, a device, a folder)
+// counts as absent, so a FIFO or /dev/zero of that name can neither stall
+// the run nor feed it endless bytes. Raises 2 when there is none. With a lock
+// mode, the lock is taken, and a file that another run replaced while we
+// waited for it is left for the one that now bears the name.
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags,
+                      std::optional<LockMode> lock = std::nullopt);
 
 // Raises 3 unless `dir` names an existing directory.
 void RequireDirectory(const std::string& dir);
+
+// An exclusive lock on a folder, released at destruction. Only writers that
+// replace files in that folder take it, so their replacements run one at a
+// time there, while readers and everything else go on without waiting.
+class FolderLock {
+ public:
+  // Opens the folder (error 3 when there is none); takes nothing yet.
+  explicit FolderLock(const std::string& dir);
+
+  // Takes the lock if it is free, without waiting.
+  bool TryLock() const;
+  // Takes the lock, waiting for it; not had within the lock timeout: error 5.
+  void Lock() const;
+
+ private:
+  File dir_;
+};
 
 }  // namespace doortally

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/break_flag.h"
+
 namespace doortally {
 namespace {
 
@@ -25,6 +27,8 @@ LineReader::LineReader(File file) : file_(std::move(file)), block_(kBlockSize) {
 bool LineReader::Fill() {
   if (next_ < end_) return true;
   if (ended_) return false;
+  // A long line is read block by block: a break ends it between blocks.
+  ThrowIfBreakRequested();
   const bool first_block = !whole_in_block_ && next_ == 0 && end_ == 0;
   const std::size_t got = file_.Read(block_.data(), block_.size());
   next_ = 0;

@@ -25,8 +25,10 @@ std::string_view exit_banner = kStartupBanner;
 
 void RunPlayMode(const std::vector<std::string>& words) {
   const int door = ParseDoorNumber(words[1]);
-  RecordPlay(door - 1, words[0]);
-  BuildBulletin(words[2], kStartupBanner);
+  // Before the play is recorded: a bulletin path that would overwrite the
+  // door list or the template changes nothing at all.
+  ResolvedPath bulletin = ResolveBulletinPath(words[2]);
+  BuildBulletin(std::move(bulletin), kStartupBanner, RecordPlay(door - 1, words[0]));
 }
 
 // The terminal comes first, so that with none the run ends (error 152)

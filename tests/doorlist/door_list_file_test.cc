@@ -63,7 +63,7 @@ TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
               LoadDoorNames(table);
             }),
             kAccessDenied);
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kAccessDenied);
+  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kFileNotFound);
 }
 
 TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {
