@@ -1,91 +1,133 @@
 #!/usr/bin/env python3
-"""Measures a play of DoorTally as a whole process, on a scratch board.
+"""Measures a play of DoorTally as a whole process, on scratch boards made by
+example/make-board.
 
-  bench/play_bench.py [path/to/doortally]
+  bench/play_bench.py [path/to/doortally] [--loops N] [--runs N]
 
-Prints, all from one run so that the figures compare: a play against
-`cat qtdrlist.dat qtbull.ans > out` (medians of the two run in turn), on
-disk and on a tmpfs, the system calls of one play (strace -c -f), its
-peak memory, the cost against the number of doors in use, and plays per
-second with and without another node hammering the same door.
+Prints, all from one run so that the figures compare:
+- on disk and on a tmpfs, a full board (999 doors in use, a 25-row
+  template): a play against the floor (bench/floor_play.c: read the two
+  files, write as many bytes as the bulletin to a temporary file, fdatasync,
+  rename: the least a durable play must do) and against
+  `cat qtdrlist.dat qtbull.ans > out`, the three run in turn from one loop,
+  medians of each run and their spread over the runs;
+- instructions per play (callgrind; perf stat where the machine has
+  counters), its system calls (strace -c -f) and its peak memory;
+- a play with 1, 100 and 999 doors in use, the three boards in turn;
+- plays per second, alone and with another node hammering the same door.
 """
+import argparse
 import os
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-BINARY = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/doortally")
-ROW = ("\x1b[1;36m\xb3\x1b[0m 000 \x1b[1;33mAAAAAAAAAAAAAAAAAAAAAAAAA\x1b[0m TTTTTT "
-       "DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP \x1b[1;36m\xb3\x1b[0m")
-
-
-def record(name, played=0, player=""):
-    name = name.encode("cp437")[:25]
-    player = player.encode("cp437")[:22]
-    return (bytes([len(name)]) + name.ljust(25, b"\0") +
-            struct.pack("<HHHHH", played, 2026, 12, 22, 2) +
-            bytes([len(player)]) + player.ljust(22, b"\0"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+MAKE_BOARD = os.path.join(HERE, "..", "example", "make-board")
+FLOOR_SOURCE = os.path.join(HERE, "floor_play.c")
 
 
 def make_board(directory, doors_in_use, rows=25):
-    blank = record("EMPTY".ljust(21))
-    with open(os.path.join(directory, "qtdrlist.dat"), "wb") as f:
-        for door in range(1, 1000):
-            f.write(record(f"DOOR NUMBER {door}".ljust(21), door, "SOME CALLER")
-                    if door <= doors_in_use else blank)
-    with open(os.path.join(directory, "qtbull.ans"), "wb") as f:
-        lines = ["\x1b[2J\x1b[1;37m\xda" + "\xc4" * 78 + "\xbf\x1b[0m"]
-        lines += [ROW] * rows
-        lines += ["\x1b[1;37m\xc0" + "\xc4" * 78 + "\xd9\x1b[0m"]
-        f.write(("\r\n".join(lines) + "\r\n").encode("latin-1"))
-    node = os.path.join(directory, "node1")
-    os.makedirs(node, exist_ok=True)
-    with open(os.path.join(node, "DOOR.SYS"), "w") as f:
-        f.write("COM1:\n" + "x\n" * 8 + "Night Owl\n")
+    subprocess.run([sys.executable, MAKE_BOARD, directory, "--doors", str(doors_in_use),
+                    "--rows", str(rows)], check=True)
 
 
-def play(directory):
-    return subprocess.run([BINARY, "node1", "1", "out.ans"], cwd=directory,
-                          stdout=subprocess.DEVNULL, check=True)
+def build_floor(directory):
+    """The floor program, linked statically as doortally is (dynamically if
+    this machine has no static C library)."""
+    binary = os.path.join(directory, "floor_play")
+    for extra in (["-static"], []):
+        built = subprocess.run(["cc", "-O2", *extra, FLOOR_SOURCE, "-o", binary],
+                               capture_output=True)
+        if built.returncode == 0:
+            return binary
+    sys.exit("cannot build " + FLOOR_SOURCE + ":\n" + built.stderr.decode())
 
 
-def median_seconds(command, directory, runs=200):
-    times = []
-    for _ in range(runs):
+class Commands:
+    def __init__(self, binary, floor, directory):
+        self.directory = directory
+        self.play = [binary, "node1", "1", "out.ans"]
+        subprocess.run(self.play, cwd=directory, stdout=subprocess.DEVNULL, check=True)
+        self.bulletin_bytes = os.path.getsize(os.path.join(directory, "out.ans"))
+        self.floor = [floor, str(self.bulletin_bytes), "floor.ans"]
+        self.cat = ["cat", "qtdrlist.dat", "qtbull.ans"]
+
+    def time(self, command, output=None):
         start = time.perf_counter()
-        subprocess.run(command, cwd=directory, check=True, stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+        if output is None:
+            subprocess.run(command, cwd=self.directory, stdout=subprocess.DEVNULL, check=True)
+        else:
+            # cat's output goes to a file opened for each run, as the shell would.
+            with open(os.path.join(self.directory, output), "wb") as out:
+                subprocess.run(command, cwd=self.directory, stdout=out, check=True)
+        return time.perf_counter() - start
 
 
-def compare_with_cat(directory, runs=400):
-    """Medians of a play and of cat, the two run in turn from one loop so that
-    the machine's noise falls on both alike. Both start the same way; cat's
-    output goes to a file opened for each run, as the shell would."""
-    play_cmd = [BINARY, "node1", "1", "out.ans"]
-    cat_cmd = ["cat", "qtdrlist.dat", "qtbull.ans"]
-    play_times, cat_times = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(play_cmd, cwd=directory, stdout=subprocess.DEVNULL, check=True)
-        play_times.append(time.perf_counter() - start)
-        start = time.perf_counter()
-        with open(os.path.join(directory, "out"), "wb") as out:
-            subprocess.run(cat_cmd, cwd=directory, stdout=out, check=True)
-        cat_times.append(time.perf_counter() - start)
-    return statistics.median(play_times), statistics.median(cat_times), f"{runs} runs each"
+def in_turn(boards, loops):
+    """Medians of play, floor and cat on each board, all of them run in turn
+    from one loop so that the machine's noise falls on every one alike."""
+    times = {(b, what): [] for b in range(len(boards)) for what in ("play", "floor", "cat")}
+    for _ in range(loops):
+        for b, commands in enumerate(boards):
+            times[b, "play"].append(commands.time(commands.play))
+            times[b, "floor"].append(commands.time(commands.floor))
+            times[b, "cat"].append(commands.time(commands.cat, output="out"))
+    return {key: statistics.median(values) for key, values in times.items()}
 
 
-def syscalls(directory):
+def spread(values):
+    return f"{statistics.median(values):.2f} (runs {min(values):.2f}-{max(values):.2f})"
+
+
+def compare_full_board(place, commands, loops, runs):
+    print(f"[{place}] 999 doors in use, 25-row template, a {commands.bulletin_bytes}-byte "
+          f"bulletin; medians of {loops} plays, floors and cats in turn:")
+    to_floor, to_cat = [], []
+    for run in range(runs):
+        medians = in_turn([commands], loops)
+        play, floor, cat = medians[0, "play"], medians[0, "floor"], medians[0, "cat"]
+        to_floor.append(play / floor)
+        to_cat.append(play / cat)
+        print(f"  run {run + 1}: play {play * 1e3:.2f} ms, floor {floor * 1e3:.2f} ms, "
+              f"cat {cat * 1e3:.2f} ms; play/floor {play / floor:.2f}, play/cat {play / cat:.2f}")
+    print(f"  play/floor {spread(to_floor)}; play/cat {spread(to_cat)}")
+
+
+def callgrind_instructions(command, directory):
+    if not shutil.which("valgrind"):
+        return None
+    run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                          *command], cwd=directory, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE, text=True, check=True)
+    for line in run.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split()[-1])
+    return None
+
+
+def perf_instructions(command, directory):
+    if not shutil.which("perf"):
+        return None
+    run = subprocess.run(["perf", "stat", "-x", ",", "-e", "instructions:u", *command],
+                         cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                         text=True)
+    for line in run.stderr.splitlines():
+        fields = line.split(",")
+        if len(fields) > 2 and fields[2].startswith("instructions") and fields[0].isdigit():
+            return int(fields[0])
+    return None  # no counters on this machine
+
+
+def syscalls(command, directory):
     if not shutil.which("strace"):
         return None
     log = os.path.join(directory, "strace.txt")
-    subprocess.run(["strace", "-f", "-c", "-o", log, BINARY, "node1", "1", "out.ans"],
+    subprocess.run(["strace", "-f", "-c", "-o", log, *command],
                    cwd=directory, check=True, stdout=subprocess.DEVNULL)
     for line in open(log):
         if line.strip().endswith("total"):
@@ -93,26 +135,26 @@ def syscalls(directory):
     return None
 
 
-def peak_memory_kib(directory):
+def peak_memory_kib(command, directory):
     # GNU time reports the play's own peak; a Python parent would add the
     # memory of the interpreter it forked from.
     if not os.path.exists("/usr/bin/time"):
         return None
-    out = subprocess.run(["/usr/bin/time", "-f", "%M", BINARY, "node1", "1", "out.ans"],
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", *command],
                          cwd=directory, check=True, capture_output=True, text=True)
     return int(out.stderr.strip().splitlines()[-1])
 
 
-def plays_per_second(directory, seconds=2.0, hammer=False):
+def plays_per_second(commands, seconds=2.0, hammer=False):
     hammerer = None
     if hammer:
         hammerer = subprocess.Popen(
-            ["sh", "-c", f"while :; do {BINARY} node1 1 hammer.ans >/dev/null; done"],
-            cwd=directory, start_new_session=True)
+            ["sh", "-c", f"while :; do {commands.play[0]} node1 1 hammer.ans >/dev/null; done"],
+            cwd=commands.directory, start_new_session=True)
     count = 0
     end = time.perf_counter() + seconds
     while time.perf_counter() < end:
-        play(directory)
+        commands.time(commands.play)
         count += 1
     if hammerer:
         os.killpg(hammerer.pid, signal.SIGTERM)  # the loop and the play it runs
@@ -121,41 +163,60 @@ def plays_per_second(directory, seconds=2.0, hammer=False):
     return count / seconds
 
 
-def boards():
+def places():
     """Where to measure: the temporary folder's disk and, if there is one, a
     tmpfs, where the bulletin's flush to disk costs nothing."""
-    places = [("disk", tempfile.gettempdir())]
+    found = [("disk", tempfile.gettempdir())]
     if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK):
-        places.append(("tmpfs", "/dev/shm"))
-    return places
+        found.append(("tmpfs", "/dev/shm"))
+    return found
 
 
 def main():
-    print(f"binary: {BINARY}")
-    for place, parent in boards():
-        with tempfile.TemporaryDirectory(prefix="doortally-bench-", dir=parent) as board:
-            make_board(board, 999)
-            play(board)
-            play_s, cat_s, how = compare_with_cat(board)
-            print(f"[{place}] play, 999 doors, 25-row template: {play_s * 1e3:.2f} ms median "
-                  f"({how}); cat qtdrlist.dat qtbull.ans > out: {cat_s * 1e3:.2f} ms; "
-                  f"ratio {play_s / cat_s:.2f}")
-    with tempfile.TemporaryDirectory(prefix="doortally-bench-") as board:
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("binary", nargs="?", default="build/doortally")
+    parser.add_argument("--loops", type=int, default=300, help="rounds of each run (300)")
+    parser.add_argument("--runs", type=int, default=3, help="runs of the comparison (3)")
+    options = parser.parse_args()
+    binary = os.path.abspath(options.binary)
+    print(f"binary: {binary}")
+    with tempfile.TemporaryDirectory(prefix="doortally-bench-") as scratch:
+        floor = build_floor(scratch)
+        for place, parent in places():
+            with tempfile.TemporaryDirectory(prefix="doortally-bench-", dir=parent) as board:
+                make_board(board, 999)
+                compare_full_board(place, Commands(binary, floor, board), options.loops,
+                                   options.runs)
+
+        board = os.path.join(scratch, "full")
         make_board(board, 999)
-        play(board)
-        print(f"system calls of one play (strace -c -f): {syscalls(board)}")
-        memory = peak_memory_kib(board)
+        commands = Commands(binary, floor, board)
+        for name, count in (("callgrind", callgrind_instructions),
+                            ("perf stat", perf_instructions)):
+            play, least = count(commands.play, board), count(commands.floor, board)
+            if play is not None:
+                print(f"instructions per play ({name}): {play / 1e6:.2f} M "
+                      f"(the floor: {least / 1e6:.2f} M)")
+        print(f"system calls of one play (strace -c -f): {syscalls(commands.play, board)}")
+        memory = peak_memory_kib(commands.play, board)
         if memory is not None:
             print(f"peak memory of one play: {memory / 1024:.1f} MiB")
-        print(f"plays per second, alone: {plays_per_second(board):.0f}")
+
+        by_doors = []
+        for doors in (1, 100, 999):
+            folder = os.path.join(scratch, f"doors{doors}")
+            make_board(folder, doors)
+            by_doors.append(Commands(binary, floor, folder))
+        medians = in_turn(by_doors, options.loops)
+        for b, doors in enumerate((1, 100, 999)):
+            instructions = callgrind_instructions(by_doors[b].play, by_doors[b].directory)
+            counted = f", {instructions / 1e6:.2f} M instructions" if instructions else ""
+            print(f"play with {doors:3d} doors in use (disk): {medians[b, 'play'] * 1e3:.2f} ms "
+                  f"median (floor {medians[b, 'floor'] * 1e3:.2f} ms){counted}")
+
+        print(f"plays per second, alone: {plays_per_second(commands):.0f}")
         print(f"plays per second, another node hammering the same door: "
-              f"{plays_per_second(board, hammer=True):.0f}")
-    for doors in (1, 100, 999):
-        with tempfile.TemporaryDirectory(prefix="doortally-bench-") as board:
-            make_board(board, doors)
-            play(board)
-            seconds = median_seconds([BINARY, "node1", "1", "out.ans"], board)
-            print(f"play with {doors:3d} doors in use: {seconds * 1e3:.2f} ms median")
+              f"{plays_per_second(commands, hammer=True):.0f}")
 
 
 if __name__ == "__main__":

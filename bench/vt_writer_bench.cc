@@ -15,9 +15,7 @@ constexpr int kNameWidth = 25, kFirstNameRow = 6, kNumberColumn = 70, kNumberRow
 
 void Put(ScreenBuffer& screen, int column, int row, std::string_view text, std::uint8_t attr) {
   for (char c : text) {
-    const auto at = static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-    screen[at] = static_cast<std::uint8_t>(c);
-    screen[at + 1] = attr;
+    CellAt(screen, Row(row), Column(column)) = Cell{static_cast<std::uint8_t>(c), attr};
     ++column;
   }
 }
@@ -27,10 +25,7 @@ int EntryRow(int entry) { return kFirstNameRow + entry % 14; }
 
 void SetHighlight(ScreenBuffer& screen, int entry, std::uint8_t attr) {
   for (int c = 0; c < kNameWidth; ++c) {
-    const auto at = static_cast<std::size_t>((EntryRow(entry) - 1) * kScreenColumns +
-                                             (EntryColumn(entry) + c - 1)) *
-                    2;
-    screen[at + 1] = attr;
+    CellAt(screen, Row(EntryRow(entry)), Column(EntryColumn(entry) + c)).attr = attr;
   }
 }
 

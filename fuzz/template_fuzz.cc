@@ -12,17 +12,10 @@
 #include "fuzz_targets.h"
 
 namespace doortally::fuzz {
-namespace {
-
-bool FieldsFitTheirPlaceholders(const DoorRecord& record) {
-  return record.LastPlayMonth < 100 && record.LastPlayDay < 100 &&
-         (record.LastPlayYear == 0 || (record.LastPlayYear >= 1900 && record.LastPlayYear < 2100));
-}
-
-}  // namespace
 
 // The first 59 bytes are a door's record, the rest a template: every line is
-// read as the bulletin reads it, filled as a row and blanked as a leftover.
+// read as the bulletin reads it, filled as a row (the quick way and the long
+// way alike) and blanked as a leftover.
 int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {
     std::string pattern = "/tmp/doortally-fuzz-template-XXXXXX";
@@ -52,8 +45,10 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
       FUZZ_CHECK(++lines <= size);  // every line costs at least one byte
       FUZZ_CHECK(BlankPlaceholders(line).size() == line.size());
       if (!IsRowLine(line)) continue;
-      const std::string filled = FillRowLine(line, static_cast<int>(lines % 999), record);
-      if (FieldsFitTheirPlaceholders(record)) FUZZ_CHECK(filled.size() == line.size());
+      const int record_index = static_cast<int>(lines % 999);
+      const std::string filled = FillRowLine(line, record_index, record);
+      FUZZ_CHECK(filled == FillRowLineInTurn(line, record_index, record));
+      if (FieldsFitPlaceholders(record_index, record)) FUZZ_CHECK(filled.size() == line.size());
     }
     reader.Rewind();
   }

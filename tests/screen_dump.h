@@ -11,17 +11,13 @@
 
 namespace doortally::testing {
 
-inline std::size_t DumpOffset(int row, int col) {
-  return static_cast<std::size_t>(((row - 1) * kScreenColumns + (col - 1)) * 2);
-}
-
 // Lines joined by '\n', each the glyphs of one row of the rectangle.
 inline std::string ScreenText(const ScreenBuffer& screen, int row, int col, int height, int width) {
   std::string out;
   for (int r = row; r < row + height; ++r) {
     if (r > row) out += '\n';
     for (int c = col; c < col + width; ++c)
-      AppendUtf8(out, Cp437ToUnicode(screen[DumpOffset(r, c)]));
+      AppendUtf8(out, Cp437ToUnicode(CellAt(screen, Row(r), Column(c)).ch));
   }
   return out;
 }
@@ -34,7 +30,7 @@ inline std::string ScreenAttrs(const ScreenBuffer& screen, int row, int col, int
     if (r > row) out += '\n';
     for (int c = col; c < col + width; ++c) {
       char hex[3];
-      std::snprintf(hex, sizeof hex, "%02X", screen[DumpOffset(r, c) + 1]);
+      std::snprintf(hex, sizeof hex, "%02X", CellAt(screen, Row(r), Column(c)).attr);
       out += hex;
     }
   }
@@ -46,13 +42,6 @@ inline std::string RowText(const ScreenBuffer& screen, int row, int col, int wid
 }
 inline std::string RowAttrs(const ScreenBuffer& screen, int row, int col, int width) {
   return ScreenAttrs(screen, row, col, 1, width);
-}
-
-inline std::uint8_t CharAt(const ScreenBuffer& screen, int row, int col) {
-  return screen[DumpOffset(row, col)];
-}
-inline std::uint8_t AttrAt(const ScreenBuffer& screen, int row, int col) {
-  return screen[DumpOffset(row, col) + 1];
 }
 
 }  // namespace doortally::testing

@@ -2,15 +2,25 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/stat.h>
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/mount.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+
+#include "files/run_error.h"
 
 namespace doortally::testing {
 
@@ -47,6 +57,30 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Repeat(std::string_view text, int count) {
+  std::string repeated;
+  for (int i = 0; i < count; ++i) repeated += text;
+  return repeated;
+}
+
+int RunErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.code;
+  }
+  return 0;
+}
+
 std::string DoorListBytes(const std::vector<DoorRecord>& records) {
   std::string bytes;
   for (const DoorRecord& record : records) {
@@ -73,6 +107,77 @@ std::vector<DoorRecord> ReadDoorList(const std::string& path) {
   return records;
 }
 
+std::string DropFileBytes(std::string_view caller, std::string_view line_end) {
+  std::string bytes = "COM1:";
+  for (int line = 2; line <= 9; ++line) bytes += std::string(line_end) + std::to_string(line);
+  return bytes + std::string(line_end) + std::string(caller) + std::string(line_end);
+}
+
+void WriteDropFile(const std::string& node_dir, std::string_view caller,
+                   std::string_view line_end) {
+  std::filesystem::create_directories(node_dir);
+  WriteFileBytes(node_dir + "/DOOR.SYS", DropFileBytes(caller, line_end));
+}
+
+void MakeBoard(const Board& board) {
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(board.doors));
+  WriteFileBytes("qtbull.ans", board.bulletin_template);
+  WriteDropFile(board.node, board.caller);
+}
+
+LockHolder::LockHolder(const std::string& path, LockMode mode) {
+  int ready[2];
+  int release[2];
+  if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+  // Binaries that the test starts meanwhile must not keep the holder waiting.
+  for (const int fd : {ready[0], ready[1], release[0], release[1]}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);
+    char taken = 0;
+    try {
+      const File file = File::Open(path, O_RDWR);
+      file.Lock(mode);
+      taken = 1;
+      (void)!write(ready[1], &taken, 1);
+      (void)!read(release[0], &taken, 1);  // the end of the test's holder
+    } catch (const RunError&) {
+      (void)!write(ready[1], &taken, 1);
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  release_fd_ = release[1];
+  char taken = 0;
+  ready_ = pid_ > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+  close(ready[0]);
+}
+
+LockHolder::~LockHolder() {
+  close(release_fd_);
+  if (pid_ > 0) waitpid(pid_, nullptr, 0);
+}
+
+bool HaveProcLocks() { return access("/proc/locks", R_OK) == 0; }
+
+bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return false;
+  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+  // The kernel lists a waiter with "->" before its lock's line.
+  for (int tries = 0; tries < 1000; ++tries) {
+    const std::string locks = ReadFileBytes("/proc/locks");
+    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
+      const std::size_t end = locks.find('\n', at);
+      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
+    }
+    usleep(5 * 1000);
+  }
+  return false;
+}
+
 RunOptions UnprivilegedRunIn(const std::string& dir) {
   const std::string copy = dir + "/doortally";
   std::filesystem::copy_file(DOORTALLY_BINARY, copy,
@@ -95,13 +200,21 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
   const pid_t child = fork();
   if (child == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, STDIN_FILENO);
-    dup2(pipe_fds[1], STDOUT_FILENO);
+    dup2(options.stdin_fd >= 0 ? options.stdin_fd : null_fd, STDIN_FILENO);
+    dup2(options.stdout_fd >= 0 ? options.stdout_fd : pipe_fds[1], STDOUT_FILENO);
     dup2(pipe_fds[1], STDERR_FILENO);
     close(pipe_fds[0]);
     if (options.file_size_limit) {
       const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kChildCannotDropPrivileges);
+    }
+    for (const std::string& variable : options.environment) {
+      const std::size_t equals = variable.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+      }
     }
     if (options.who == RunAs::kUnprivileged && geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
@@ -133,9 +246,57 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
   }
   close(running.output_fd);
   int status = 0;
-  waitpid(running.pid, &status, 0);
+  struct rusage usage {};
+  wait4(running.pid, &status, 0, &usage);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.peak_memory_kib = usage.ru_maxrss;
   return result;
+}
+
+std::string CapturedStdout(const std::function<void()>& action) {
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  FILE* capture = std::tmpfile();
+  if (saved < 0 || capture == nullptr) throw std::runtime_error("cannot capture standard output");
+  dup2(fileno(capture), STDOUT_FILENO);
+  struct Restore {
+    int saved;
+    ~Restore() {
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+    }
+  };
+  {
+    const Restore restore{saved};
+    action();
+  }
+  std::string bytes;
+  std::rewind(capture);
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, capture)) > 0;) {
+    bytes.append(buffer, got);
+  }
+  std::fclose(capture);
+  return bytes;
+}
+
+int InPrivateMounts(const std::function<int()>& body) {
+#if defined(__linux__)
+  const pid_t child = fork();
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
+    // Mounts made here stay in this namespace only.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kCannotMount);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#else
+  (void)body;
+  return kCannotMount;  // private mount namespaces are Linux's
+#endif
 }
 
 std::string TestDataPath(const std::string& relative) {

@@ -1,15 +1,22 @@
 // Helpers shared by DoorTally's tests: a fresh working directory per test,
-// file bytes, door lists built in memory, and runs of the real binary.
+// file bytes, door lists and boards built in memory, run-time errors, locks
+// held by another node, and runs of the real binary.
 #pragma once
 
 #include <sys/resource.h>
+#include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "doorlist/door_record.h"
+#include "files/file.h"
 
 namespace doortally::testing {
 
@@ -31,6 +38,17 @@ class ScopedTempDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names in `dir`, sorted: a temporary file left behind shows here.
+std::vector<std::string> Listing(const std::string& dir = ".");
+// `text` written `count` times.
+std::string Repeat(std::string_view text, int count);
+
+// A umask and the mode of a file made under it: 0666 less the mask.
+inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {
+    {027, 0640}, {002, 0664}, {000, 0666}};
+
+// The run-time error number with which `action` ends; 0 when it returns.
+int RunErrorOf(const std::function<void()>& action);
 
 // The bytes of a door list holding these records.
 std::string DoorListBytes(const std::vector<DoorRecord>& records);
@@ -38,9 +56,64 @@ std::string DoorListBytes(const std::vector<DoorRecord>& records);
 std::vector<DoorRecord> DoorListWithNames(const std::vector<std::string>& names);
 std::vector<DoorRecord> ReadDoorList(const std::string& path);
 
+// A drop file whose tenth line, the only one DoorTally reads, names `caller`;
+// the nine before it stand for the board's own lines.
+std::string DropFileBytes(std::string_view caller, std::string_view line_end = "\r\n");
+// Writes `node_dir`/DOOR.SYS naming `caller`, making the directory if needed.
+void WriteDropFile(const std::string& node_dir, std::string_view caller,
+                   std::string_view line_end = "\r\n");
+
+// A template row line with the number, name and play-count placeholders.
+inline constexpr std::string_view kRowLine = "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT";
+
+// A board in the current directory, as MakeBoard lays it out.
+struct Board {
+  std::vector<DoorRecord> doors = DoorListWithNames({"KEEP", "DARK FOREST"});  // qtdrlist.dat
+  std::string bulletin_template = "TOP\r\n" + std::string(kRowLine) + "\r\nEND\r\n";  // qtbull.ans
+  std::string node = "node1";        // holds DOOR.SYS
+  std::string caller = "Night Owl";  // its tenth line
+};
+void MakeBoard(const Board& board = {});
+
+// Sets the lock wait for one scope, so that a lock never had ends a test quickly.
+class ScopedLockTimeout {
+ public:
+  explicit ScopedLockTimeout(std::chrono::milliseconds timeout)
+      : previous_(std::exchange(LockTimeout(), timeout)) {}
+  ~ScopedLockTimeout() { LockTimeout() = previous_; }
+  ScopedLockTimeout(const ScopedLockTimeout&) = delete;
+  ScopedLockTimeout& operator=(const ScopedLockTimeout&) = delete;
+
+ private:
+  std::chrono::milliseconds previous_;
+};
+
+// Another node that holds a lock on `path` and does not let go (a stopped one,
+// say): a child process takes it through the file layer, so it is the lock of
+// whichever branch this build uses, and keeps it until this is destroyed.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, LockMode mode);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool ready() const { return ready_; }  // the lock is held
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool ready_ = false;
+};
+
+// True once some process waits for a lock on `path`. Needs /proc/locks
+// (Linux); callers skip without it (HaveProcLocks).
+bool HaveProcLocks();
+bool WaitUntilSomeoneWaitsForALockOn(const std::string& path);
+
 struct RunResult {
-  int status = -1;     // exit status, or 128 + signal
-  std::string output;  // standard output (and error), as bytes
+  int status = -1;           // exit status, or 128 + signal
+  std::string output;        // standard output (and error), as bytes
+  long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
 enum class RunAs { kSelf, kUnprivileged };
@@ -55,6 +128,9 @@ struct RunOptions {
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
+  std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
+  int stdin_fd = -1;   // -1: /dev/null
+  int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
 };
 
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
@@ -78,6 +154,15 @@ struct RunningDoorTally {
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options = {});
 RunResult WaitForDoorTally(RunningDoorTally running);
+
+// What `action` writes to standard output (a file, not a terminal).
+std::string CapturedStdout(const std::function<void()>& action);
+
+// Runs `body` in a child process with a mount namespace of its own, so that
+// what it mounts outlives it nowhere; the child's exit status comes back, or
+// kCannotMount when no namespace can be had (not root, say).
+inline constexpr int kCannotMount = 77;
+int InPrivateMounts(const std::function<int()>& body);
 
 // The test data folder (real drop files and ANSI art, fixtures).
 std::string TestDataPath(const std::string& relative);

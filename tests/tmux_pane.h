@@ -187,7 +187,10 @@ class PaneScreen {
 class EditorPane {
  public:
   // Prepares the board directory; Launch starts the run.
-  explicit EditorPane(const std::string& scratch) : scratch_(scratch), board_(scratch + "/board") {
+  // The pane's own files live in `scratch`; the board is <scratch>/board
+  // unless another is given (a second editor on one board).
+  explicit EditorPane(const std::string& scratch, const std::string& board = {})
+      : scratch_(scratch), board_(board.empty() ? scratch + "/board" : board) {
     static int serial = 0;
     socket_ = "dt" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     const std::string tmux_dir = scratch + "/tmux-" + std::to_string(serial);
@@ -200,19 +203,21 @@ class EditorPane {
       unlink((scratch_ + "/" + name).c_str());
     // A sanitizer build's exit-time leak check can hang once the pane's
     // terminal is gone; the leak check of the editor runs in-process instead.
+    // Its arguments: the binary, and the folder for the marker files.
     WriteFileBytes(scratch_ + "/run.sh",
                    "export ASAN_OPTIONS=detect_leaks=0\n"
-                   "stty -g > ../stty.before\n"
-                   "sh -c 'echo $$ > ../doortally.pid; exec \"$0\" /E' \"$1\"\n"
-                   "echo $? > ../status\n"
-                   "stty -g > ../stty.after\n"
+                   "stty -g > \"$2\"/stty.before\n"
+                   "sh -c 'echo $$ > \"$1\"/doortally.pid; exec \"$0\" /E' \"$1\" \"$2\"\n"
+                   "echo $? > \"$2\"/status\n"
+                   "stty -g > \"$2\"/stty.after\n"
                    "read ignored\n");
   }
   void Launch(int columns = 80, int rows = 25) {
     const ShellResult started =
         Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
              " -s e2e -c " + ShellQuote(board_) + " " +
-             ShellQuote("sh ../run.sh " + ShellQuote(DOORTALLY_BINARY)));
+             ShellQuote("sh " + ShellQuote(scratch_ + "/run.sh") + " " +
+                        ShellQuote(DOORTALLY_BINARY) + " " + ShellQuote(scratch_)));
     started_ = started.status == 0;
     if (!started_) ADD_FAILURE() << "tmux did not start: " << started.output;
   }

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <optional>
+#include <algorithm>
+#include <span>
 #include <vector>
 
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
 #include "files/atomic_file.h"
+#include "files/writer_turn.h"
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
 #include "files/line_reader.h"
@@ -20,48 +22,82 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kClosingIndent = "   ";
 
-void WriteLine(BufferedWriter& out, std::string_view line) {
+// Room in the output for the next line of `size` characters, its line end
+// already behind it. Each line is made right there in the output buffer.
+std::span<char> NewLine(BufferedWriter& out, std::size_t size) {
   // Between lines a break tears nothing: the temporary file just goes.
   ThrowIfBreakRequested();
-  out.Write(line);
-  out.Write(kLineEnd);
+  const std::span<char> room = out.Extend(size + kLineEnd.size());
+  std::copy(kLineEnd.begin(), kLineEnd.end(), room.begin() + static_cast<std::ptrdiff_t>(size));
+  return room.first(size);
 }
 
-// The template as the door loop walks it. It stays open and is rewound at its
-// end; a template that fits one read block is read from disk only once.
+void WriteLine(BufferedWriter& out, std::string_view line) {
+  std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
+}
+
+// The template, read once: each line with where its placeholders stand.
+std::vector<TemplateLine> ReadTemplate(File file) {
+  LineReader reader(std::move(file));
+  std::vector<TemplateLine> lines;
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  reader.Close();
+  return lines;
+}
+
+// Where the door loop stands in the template, which it starts again from its
+// first line whenever it runs out.
 struct TemplateWalk {
-  LineReader reader;
+  const std::vector<TemplateLine>& lines;
+  std::size_t next = 0;
   bool row_line_since_top = false;
+
+  bool AtEnd() const { return next == lines.size(); }
 };
 
 // The next row line of the template; the lines before it go to the bulletin.
 // Nothing once a whole pass from the first line to the end met no row line:
 // such a template has no place for a door, and copying it again would never
 // end.
-std::optional<std::string> NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
+const TemplateLine* NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
   for (;;) {
-    if (walk.reader.AtEnd()) {
-      if (!walk.row_line_since_top) return std::nullopt;
-      walk.reader.Rewind();
+    if (walk.AtEnd()) {
+      if (!walk.row_line_since_top) return nullptr;
+      walk.next = 0;
       walk.row_line_since_top = false;
       continue;
     }
-    std::string line = walk.reader.ReadLine();
-    if (IsRowLine(line)) {
+    const TemplateLine& line = walk.lines[walk.next++];
+    if (line.is_row_line()) {
       walk.row_line_since_top = true;
-      return line;
+      return &line;
     }
-    WriteLine(out, line);
+    WriteLine(out, line.text());
+  }
+}
+
+// A row is the line copied into the output with the fields written over its
+// placeholders; a field wider than its placeholder moves the rest of the line.
+void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record) {
+  if (FieldsFitPlaceholders(index, record)) {
+    line.FillInto(NewLine(out, line.text().size()), index, record);
+  } else {
+    WriteLine(out, FillRowLine(line.text(), index, record));
   }
 }
 
 // The rest of the template, from wherever the door loop left it, with the
 // placeholders blanked. At least one line is written: an empty one when the
 // last door took the template's last line.
-void FinishTemplate(LineReader& reader, BufferedWriter& out) {
+void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
   do {
-    WriteLine(out, BlankPlaceholders(reader.ReadLine()));
-  } while (!reader.AtEnd());
+    if (walk.AtEnd()) {
+      WriteLine(out, "");
+    } else {
+      const TemplateLine& line = walk.lines[walk.next++];
+      line.BlankInto(NewLine(out, line.text().size()));
+    }
+  } while (!walk.AtEnd());
 }
 
 // All records in one read; the lock is held for that read only, so plays on
@@ -71,22 +107,6 @@ std::vector<DoorRecord> ReadDoorsInOrder() {
   std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
   list.CloseDoorList();
   return records;
-}
-
-// Waits for the build under way in the bulletin's folder, unless another
-// play already waits to build this bulletin: that one reads the door list
-// after our play was recorded, so its bulletin shows our play as well, and
-// ours is left out (false). The one that waits marks the bulletin with a
-// shared lock until its turn has come, so at most one waits and every other
-// play goes on at once.
-bool WaitForTurnToBuild(const FolderLock& builders, const std::string& bulletin) {
-  const std::optional<File> mark = File::OpenIfExists(bulletin, O_RDWR | O_NONBLOCK);
-  if (mark) {
-    if (!mark->TryLock(LockMode::kExclusive)) return false;
-    mark->Lock(LockMode::kShared);  // ours alone: at once
-  }
-  builders.Lock();
-  return true;  // the mark goes before we read the list
 }
 
 // True when `target` is the door list or the template, or a name in the
@@ -108,6 +128,55 @@ bool NamesABoardFile(const ResolvedPath& target) {
   return false;
 }
 
+// One build; false when it made the first bulletin at that path and another
+// node's first one got there before it.
+bool BuildOnce(const ResolvedPath& target, std::string_view banner,
+               std::optional<DoorListFile> recorded) {
+  // Readers may share the list from here on.
+  if (recorded && !recorded->ShareLock()) recorded.reset();
+  File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
+  // Anything but a plain file where the bulletin goes is refused, as a
+  // folder there is.
+  if (target.info && !S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
+  // Held from the read of the list until the new bulletin is in place, so a
+  // build that read an older list never moves its bulletin over a newer one.
+  WriterTurn turn(target.path);
+  const bool our_turn = turn.TryTake();
+  std::vector<DoorRecord> records;
+  if (recorded && our_turn) {
+    records = recorded->ReadDoorRecords(0, kRecordCount);
+    recorded->CloseDoorList();
+  } else {
+    if (recorded) recorded->CloseDoorList();  // never held while we wait
+    // A play that waits already reads the list after ours was recorded.
+    if (!our_turn && !turn.TakeUnlessAnotherWaits()) return true;
+    records = ReadDoorsInOrder();
+  }
+  const bool first = !turn.file_info();
+  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()},
+                      first ? AtomicFile::Writers::kUnlocked : AtomicFile::Writers::kOneAtATime);
+  const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
+  TemplateWalk walk{template_lines};
+  BufferedWriter out(bulletin.file());
+  for (int index = 0; index < kRecordCount; ++index) {
+    // A short list with no free slot before its end.
+    if (static_cast<std::size_t>(index) == records.size()) Raise(kReadPastEnd);
+    const DoorRecord& record = records[static_cast<std::size_t>(index)];
+    if (record.IsFreeSlot()) break;
+    const TemplateLine* row = NextRowLine(walk, out);
+    if (row == nullptr) break;
+    WriteRow(out, *row, index, record);
+  }
+  FinishTemplate(walk, out);
+  WriteLine(out, std::string(kClosingIndent) + std::string(banner));
+  out.Flush();
+  if (!first) {
+    bulletin.Commit();
+    return true;
+  }
+  return bulletin.CommitIfAbsent();
+}
+
 }  // namespace
 
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
@@ -120,40 +189,11 @@ void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
   BuildBulletin(ResolveBulletinPath(bulletin_path), banner);
 }
 
-void BuildBulletin(ResolvedPath bulletin_path, std::string_view banner,
+void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
                    std::optional<DoorListFile> recorded) {
-  // Readers may share the list from here on.
-  if (recorded && !recorded->ShareLock()) recorded.reset();
-  TemplateWalk walk{LineReader(OpenIgnoringCase(".", kTemplateName, O_RDONLY))};
-  // Held from the read of the list until the new bulletin is in place, so a
-  // build that read an older list never moves its bulletin over a newer one.
-  const FolderLock builders(DirectoryOf(bulletin_path.path));
-  const bool our_turn = builders.TryLock();
-  std::vector<DoorRecord> records;
-  if (recorded && our_turn) {
-    records = recorded->ReadDoorRecords(0, kRecordCount);
-    recorded->CloseDoorList();
-  } else {
-    if (recorded) recorded->CloseDoorList();  // never held while we wait
-    if (!our_turn && !WaitForTurnToBuild(builders, bulletin_path.path)) return;
-    records = ReadDoorsInOrder();
-  }
-  AtomicFile bulletin(std::move(bulletin_path));
-  BufferedWriter out(bulletin.file());
-  for (int index = 0; index < kRecordCount; ++index) {
-    // A short list with no free slot before its end.
-    if (static_cast<std::size_t>(index) == records.size()) Raise(kReadPastEnd);
-    const DoorRecord& record = records[static_cast<std::size_t>(index)];
-    if (record.IsFreeSlot()) break;
-    std::optional<std::string> row = NextRowLine(walk, out);
-    if (!row) break;
-    WriteLine(out, FillRowLine(std::move(*row), index, record));
-  }
-  FinishTemplate(walk.reader, out);
-  WriteLine(out, std::string(kClosingIndent) + std::string(banner));
-  out.Flush();
-  walk.reader.Close();
-  bulletin.Commit();
+  if (BuildOnce(bulletin, banner, std::move(recorded))) return;
+  // Another node made the first bulletin meanwhile: built again, in turn.
+  if (!BuildOnce(FollowLinks(bulletin.path), banner, std::nullopt)) Raise(kAccessDenied);
 }
 
 }  // namespace doortally

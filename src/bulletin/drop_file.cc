@@ -2,17 +2,61 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
+#include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_reader.h"
 #include "text/cp437.h"
 #include "text/text_fields.h"
 
 namespace doortally {
+namespace {
 
-Text CallerNameFromLine(std::string_view line) {
-  std::string name = Utf8ToCp437IfUnicode(Text(line).view());
+// The line a choice takes from a drop file, and the one taken when that is
+// blank or missing (0: none).
+struct NameLines {
+  int first;
+  int fallback;
+};
+
+NameLines LinesOf(bool door32, CallerChoice choice) {
+  switch (choice) {
+    case CallerChoice::kHandle:
+      return door32 ? NameLines{7, 6} : NameLines{36, 10};
+    case CallerChoice::kRealName:
+      return door32 ? NameLines{6, 0} : NameLines{10, 0};
+    case CallerChoice::kBoardDefault:
+      break;
+  }
+  return door32 ? NameLines{7, 6} : NameLines{10, 0};
+}
+
+// A line cut at the limit may end inside a UTF-8 character. When the rest
+// is UTF-8, that character is dropped, so that the rest reads as UTF-8.
+std::string_view WithoutCutCharacter(std::string_view kept) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, kept.size()); ++back) {
+    const std::string_view tail = kept.substr(kept.size() - back);
+    if ((static_cast<unsigned char>(tail[0]) & 0xC0) == 0x80) continue;  // a continuation byte
+    const std::optional<Utf8Decoded> decoded = DecodeUtf8(tail);
+    if (!decoded || decoded->length != 0) return kept;  // whole, or not UTF-8
+    const std::string_view rest = kept.substr(0, kept.size() - back);
+    return DecodeUtf8Text(rest) ? rest : kept;
+  }
+  return kept;
+}
+
+Text SafeCallerName(std::string_view kept, bool cut) {
+  const std::string_view text = cut ? WithoutCutCharacter(kept) : kept;
+  std::string name;
+  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(text)) {
+    for (char32_t& c : *code_points) c = CapitalInCp437(c);
+    name = UnicodeToCp437Text(*code_points);
+  } else {
+    name = text;  // CP437 bytes: the a-z rule below is all
+  }
   for (char& c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte == 127) c = ' ';  // no escape sequence reaches the bulletin
@@ -20,15 +64,36 @@ Text CallerNameFromLine(std::string_view line) {
   return UpCaseText(name);
 }
 
-Text ReadDoorSysUser(const std::string& directory) {
+bool IsBlank(const Text& name) {
+  return std::all_of(name.view().begin(), name.view().end(), [](char c) { return c == ' '; });
+}
+
+}  // namespace
+
+Text CallerNameFromLine(std::string_view line) {
+  return SafeCallerName(line.substr(0, std::min(line.size(), kDropLineLimit)),
+                        line.size() > kDropLineLimit);
+}
+
+Text ReadDoorSysUser(const std::string& directory, CallerChoice choice) {
   RequireDirectory(directory);
-  const std::optional<std::string> path = FindPlainFile(directory, kDropFileName);
-  if (!path) return Text();
-  LineReader reader(File::Open(*path, O_RDONLY));
-  std::string line;
-  for (int number = 1; number <= kCallerNameLine; ++number) line = reader.ReadLine();
+  const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
+  const std::optional<FoundFile> found = FindFirstPlainFile(directory, names);
+  if (!found) return Text();
+  const NameLines lines = LinesOf(found->index == 1, choice);
+  // Non-blocking, so that a FIFO put in the file's place cannot hold the run.
+  LineReader reader(File::Open(found->path, O_RDONLY | O_NONBLOCK));
+  Text first;
+  Text fallback;
+  for (int number = 1; number <= std::max(lines.first, lines.fallback); ++number) {
+    ThrowIfBreakRequested();
+    if (reader.AtEnd()) break;  // past the end every line is empty
+    const LineReader::LineStart line = reader.ReadLineStart(kDropLineLimit);
+    if (number == lines.first) first = SafeCallerName(line.text, line.cut);
+    if (number == lines.fallback) fallback = SafeCallerName(line.text, line.cut);
+  }
   reader.Close();
-  return CallerNameFromLine(line);
+  return lines.fallback != 0 && IsBlank(first) ? fallback : first;
 }
 
 }  // namespace doortally

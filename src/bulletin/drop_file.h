@@ -1,5 +1,7 @@
-// The board's drop file DOOR.SYS: DoorTally reads only its tenth line, the
-// caller's name. The name is outside input that every later caller of the
+// The board's drop file, from which a play takes the caller's name: DOOR.SYS
+// (line 10, the real name or what the board puts there; line 36, the handle)
+// or, on boards that write only that, DOOR32.SYS (line 6 the real name, line
+// 7 the handle). The name is outside input that every later caller of the
 // bulletin will display, so it is made harmless before it is stored.
 #pragma once
 
@@ -11,15 +13,30 @@
 namespace doortally {
 
 inline constexpr std::string_view kDropFileName = "DOOR.SYS";
-inline constexpr int kCallerNameLine = 10;
+inline constexpr std::string_view kDoor32FileName = "DOOR32.SYS";
+// A drop-file line keeps this many characters; the rest is passed over.
+inline constexpr std::size_t kDropLineLimit = 255;
 
-// The caller's name from DOOR.SYS in `directory` (its exact name or a case
-// variant): line 10, cut to 255 characters, UTF-8 taken into CP437, control
-// characters as blanks, letters a to z in capitals. Empty when the file has
-// fewer lines or is not there; error 3 when the directory does not exist.
-Text ReadDoorSysUser(const std::string& directory);
+// Which of the caller's names a play stores.
+enum class CallerChoice {
+  kBoardDefault,  // DOOR.SYS line 10; DOOR32.SYS line 7, else 6
+  kHandle,        // DOOR.SYS line 36, else 10; DOOR32.SYS line 7, else 6
+  kRealName,      // DOOR.SYS line 10; DOOR32.SYS line 6
+};
 
-// Line 10 of a drop file's bytes made safe as above; for tests and fuzzing.
+// The caller's name from the drop file in `directory`: DOOR.SYS (its exact
+// name or a case variant) or, when there is none, DOOR32.SYS; the line that
+// `choice` picks, or its fallback when that one is blank or missing. Made
+// safe as CallerNameFromLine says. Empty when the file has too few lines or
+// there is no drop file; error 3 when the directory does not exist.
+Text ReadDoorSysUser(const std::string& directory,
+                     CallerChoice choice = CallerChoice::kBoardDefault);
+
+// A drop-file line made safe: cut to 255 characters (a character cut in two
+// at the end of UTF-8 text is dropped); UTF-8 holding non-ASCII decoded,
+// upper-cased by Unicode's simple mapping where code page 437 has the capital,
+// and converted to CP437; other text taken as CP437 bytes, letters a to z in
+// capitals; control characters as blanks.
 Text CallerNameFromLine(std::string_view line);
 
 }  // namespace doortally

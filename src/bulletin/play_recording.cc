@@ -21,12 +21,14 @@ void StampToday(DoorRecord& record) {
 
 }  // namespace
 
-DoorListFile RecordPlay(int record_index, const std::string& drop_directory) {
-  DoorListFile list = OpenDoorList(LockMode::kExclusive);
+DoorListFile RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
+  DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
-  if (record_index >= kRecordCount) Raise(kReadPastEnd);
+  if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
+  const Text player = ReadDoorSysUser(drop_directory, caller);
+  list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
-  record.LastPlayer = ReadDoorSysUser(drop_directory);
+  record.LastPlayer = player;
   StampToday(record);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);

@@ -1,8 +1,89 @@
 #include "bulletin/row_line.h"
 
+#include <algorithm>
+
 #include "text/text_fields.h"
 
 namespace doortally {
+namespace {
+
+constexpr std::size_t kNumber = 0;
+constexpr std::size_t kName = 1;
+constexpr std::size_t kCount = 2;
+constexpr std::size_t kDate = 3;
+constexpr std::size_t kPlayer = 4;
+constexpr std::size_t kAbsent = std::string::npos;
+
+// The fields are made as digits straight into small fixed arrays: the
+// bulletin makes five of them for each of up to 999 doors.
+std::size_t DigitCount(unsigned value) {
+  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
+}
+
+// The last `count` decimal digits of `value`, zeros in front, at `at`.
+void PutDigits(char* at, unsigned value, std::size_t count) {
+  for (std::size_t i = count; i > 0; --i, value /= 10) at[i - 1] = static_cast<char>('0' + value % 10);
+}
+
+// Door 1 to 999: blank, digit, blank; two digits and a blank; three digits.
+std::array<char, 3> NumberText(int door) {
+  std::array<char, 3> text = {' ', ' ', ' '};
+  const auto number = static_cast<unsigned>(door);
+  PutDigits(text.data() + (number < 10 ? 1 : 0), number, DigitCount(number));
+  return text;
+}
+
+// Right-aligned in 4 and two blanks; from 10000 on, five digits and a blank.
+std::array<char, 6> CountText(std::uint16_t times_played) {
+  std::array<char, 6> text = {' ', ' ', ' ', ' ', ' ', ' '};
+  const std::size_t digits = DigitCount(times_played);
+  PutDigits(text.data() + (digits < 4 ? 4 - digits : 0), times_played, digits);
+  return text;
+}
+
+std::uint16_t ShortYear(std::uint16_t year) {
+  // Unsigned, as stored: a damaged year below 1900 wraps, as it always did.
+  return static_cast<std::uint16_t>(year == 0 ? 0 : year >= 2000 ? year - 2000 : year - 1900);
+}
+
+bool DateFits(const DoorRecord& record) {
+  return record.LastPlayMonth <= 99 && record.LastPlayDay <= 99 &&
+         ShortYear(record.LastPlayYear) <= 99;
+}
+
+// Month/day/year, two digits each; only for a date that fits (DateFits).
+std::array<char, 8> DateText(const DoorRecord& record) {
+  std::array<char, 8> text = {'0', '0', '/', '0', '0', '/', '0', '0'};
+  PutDigits(text.data(), record.LastPlayMonth, 2);
+  PutDigits(text.data() + 3, record.LastPlayDay, 2);
+  PutDigits(text.data() + 6, ShortYear(record.LastPlayYear), 2);
+  return text;
+}
+
+bool IsLaterPlaceholderLetter(char c) {
+  return c == kCountPlaceholder.front() || c == kDatePlaceholder.front() ||
+         c == kPlayerPlaceholder.front();
+}
+
+template <std::size_t Width>
+Text AsText(const std::array<char, Width>& text) {
+  return Text(std::string_view(text.data(), Width));
+}
+
+template <std::size_t Width>
+void Put(std::span<char> row, std::size_t at, const std::array<char, Width>& text) {
+  if (at != kAbsent) std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// `text` followed by blanks up to `width`, as PadRight(text, width - 1)
+// makes it for a text of at most `width` characters.
+void PutPadded(std::span<char> row, std::size_t at, std::string_view text, std::size_t width) {
+  if (at == kAbsent) return;
+  char* field = row.data() + at;
+  std::fill(std::copy(text.begin(), text.end(), field), field + width, ' ');
+}
+
+}  // namespace
 
 std::string ReplacePlaceholder(std::string line, std::string_view placeholder,
                                std::string_view text) {
@@ -12,34 +93,92 @@ std::string ReplacePlaceholder(std::string line, std::string_view placeholder,
 }
 
 Text DoorNumberField(int door) {
+  if (door >= 1 && door <= kRecordCount) return AsText(NumberText(door));
   const auto number = static_cast<std::int16_t>(door);
   const std::string digits(IntToText(number).view());
   return PadRight(number < 10 ? " " + digits : digits, 2);
 }
 
-Text PlayCountField(std::uint16_t times_played) {
-  const std::size_t blanks = times_played < 10     ? 3
-                             : times_played < 100  ? 2
-                             : times_played < 1000 ? 1
-                                                   : 0;
-  return PadRight(std::string(blanks, ' ') + WordToText(times_played).str(), 5);
-}
+Text PlayCountField(std::uint16_t times_played) { return AsText(CountText(times_played)); }
 
 Text PlayDateField(const DoorRecord& record) {
-  // Unsigned, as stored: a damaged year below 1900 wraps, as it always did.
-  const std::uint16_t year = record.LastPlayYear;
-  const auto short_year = static_cast<std::uint16_t>(year == 0      ? 0
-                                                     : year >= 2000 ? year - 2000
-                                                                    : year - 1900);
+  if (DateFits(record)) return AsText(DateText(record));
   std::string date(ZeroPad2(static_cast<std::int16_t>(record.LastPlayMonth)).view());
   date += '/';
   date += ZeroPad2(static_cast<std::int16_t>(record.LastPlayDay)).view();
   date += '/';
-  date += ZeroPad2(static_cast<std::int16_t>(short_year)).view();
+  date += ZeroPad2(static_cast<std::int16_t>(ShortYear(record.LastPlayYear))).view();
   return PadRight(date, 7);
 }
 
-std::string FillRowLine(std::string line, int record_index, const DoorRecord& record) {
+bool FieldsFitPlaceholders(int record_index, const DoorRecord& record) {
+  return record_index >= 0 && record_index < kRecordCount && DateFits(record);
+}
+
+TemplateLine::TemplateLine(std::string text) : text_(std::move(text)) {
+  // With every field as wide as its placeholder, filling or blanking one
+  // moves nothing, so each is found where it stands in the line as read; only
+  // a door's name can make a new one (FirstAfterName).
+  for (std::size_t p = 0; p < kPlaceholders.size(); ++p) at_[p] = text_.find(kPlaceholders[p]);
+}
+
+bool TemplateLine::NameMayMakePlaceholder(std::string_view name) const {
+  // A placeholder that a name makes ("THE TTTTTT MAZE"), or completes with
+  // the letters beside it, is a run of one placeholder letter reaching into
+  // the name, so that letter stands twice in a row in the name or across its
+  // edge. Fields written later only ever take such letters away.
+  const std::size_t name_at = at_[kName];
+  char previous = name_at > 0 ? text_[name_at - 1] : '\0';
+  for (const char c : name) {
+    if (c == previous && IsLaterPlaceholderLetter(c)) return true;
+    previous = c;
+  }
+  const std::size_t name_end = name_at + kNamePlaceholder.size();
+  return name.size() == kNamePlaceholder.size() && name_end < text_.size() &&
+         text_[name_end] == previous && IsLaterPlaceholderLetter(previous);
+}
+
+std::size_t TemplateLine::FirstAfterName(std::string_view row, std::size_t placeholder) const {
+  // A new occurrence lies in a run of its letter that reaches into the name,
+  // and counts when it comes first.
+  const std::size_t in_line = at_[placeholder];
+  const std::size_t name_at = at_[kName];
+  const std::size_t width = kPlaceholders[placeholder].size();
+  const char letter = kPlaceholders[placeholder].front();
+  const std::string_view up_to_name_end = row.substr(0, name_at + kNamePlaceholder.size());
+  for (std::size_t at = up_to_name_end.find(letter, name_at); at != kAbsent;
+       at = up_to_name_end.find(letter, at)) {
+    std::size_t start = at;
+    while (start > 0 && row[start - 1] == letter) --start;
+    while (at < row.size() && row[at] == letter) ++at;
+    if (at - start >= width) return std::min(in_line, start);
+  }
+  return in_line;
+}
+
+void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRecord& record) const {
+  std::copy(text_.begin(), text_.end(), row.begin());
+  Put(row, at_[kNumber], NumberText(record_index + 1));
+  PutPadded(row, at_[kName], record.DoorName.view(), kNamePlaceholder.size());
+  // Almost every name leaves the later placeholders where the line has them.
+  const bool moved = at_[kName] != kAbsent && NameMayMakePlaceholder(record.DoorName.view());
+  const std::string_view filled(row.data(), row.size());
+  const auto where = [&](std::size_t placeholder) {
+    return moved ? FirstAfterName(filled, placeholder) : at_[placeholder];
+  };
+  Put(row, where(kCount), CountText(record.TimesPlayed));
+  Put(row, where(kDate), DateText(record));
+  PutPadded(row, where(kPlayer), record.LastPlayer.view(), kPlayerPlaceholder.size());
+}
+
+void TemplateLine::BlankInto(std::span<char> row) const {
+  std::copy(text_.begin(), text_.end(), row.begin());
+  for (std::size_t p = 0; p < kPlaceholders.size(); ++p) {
+    PutPadded(row, at_[p], "", kPlaceholders[p].size());
+  }
+}
+
+std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record) {
   line = ReplacePlaceholder(std::move(line), kNumberPlaceholder,
                             DoorNumberField(record_index + 1).view());
   line = ReplacePlaceholder(std::move(line), kNamePlaceholder,
@@ -51,11 +190,16 @@ std::string FillRowLine(std::string line, int record_index, const DoorRecord& re
                             PadRight(record.LastPlayer.view(), 21).view());
 }
 
-std::string BlankPlaceholders(std::string line) {
-  constexpr std::string_view kBlanks = "                         ";  // the widest placeholder
-  for (std::string_view placeholder : kPlaceholders) {
-    line = ReplacePlaceholder(std::move(line), placeholder, kBlanks.substr(0, placeholder.size()));
+std::string FillRowLine(std::string line, int record_index, const DoorRecord& record) {
+  if (!FieldsFitPlaceholders(record_index, record)) {
+    return FillRowLineInTurn(std::move(line), record_index, record);
   }
+  TemplateLine(line).FillInto(line, record_index, record);
+  return line;
+}
+
+std::string BlankPlaceholders(std::string line) {
+  TemplateLine(line).BlankInto(line);
   return line;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,47 @@ Text DoorNumberField(int door);
 Text PlayCountField(std::uint16_t times_played);
 Text PlayDateField(const DoorRecord& record);
 
+// True when every field of the door in record `record_index` is exactly as
+// wide as its placeholder, so that filling a row changes no character outside
+// the placeholders. Only a damaged date (a month above 99, say) is wider.
+bool FieldsFitPlaceholders(int record_index, const DoorRecord& record);
+
+// One line of the template with where its placeholders stand, found once
+// when the template is read, so that each door's row is a copy of the line
+// with the fields written over the placeholders.
+class TemplateLine {
+ public:
+  explicit TemplateLine(std::string text);
+
+  const std::string& text() const { return text_; }
+  bool is_row_line() const { return at_[0] != std::string::npos; }
+
+  // Writes the row of the door in record `record_index` into `row`, which is
+  // exactly as long as the line. Only for records whose fields fit their
+  // placeholders (FieldsFitPlaceholders).
+  void FillInto(std::span<char> row, int record_index, const DoorRecord& record) const;
+  // Writes the line into `row`, as long as the line, with the first
+  // occurrence of each placeholder blanked.
+  void BlankInto(std::span<char> row) const;
+
+ private:
+  // Whether the door name `name`, written over the name placeholder, can
+  // make or complete an occurrence of a later placeholder.
+  bool NameMayMakePlaceholder(std::string_view name) const;
+  // Where the later `placeholder` first stands in `row` as filled so far.
+  std::size_t FirstAfterName(std::string_view row, std::size_t placeholder) const;
+
+  std::string text_;
+  // The first occurrence of each placeholder of kPlaceholders, or npos.
+  std::array<std::size_t, kPlaceholders.size()> at_;
+};
+
 // The row line filled with the door in record `record_index`.
 std::string FillRowLine(std::string line, int record_index, const DoorRecord& record);
+// The same row made the long way, each placeholder replaced in turn in the
+// line as the earlier replacements left it: the way for a record whose fields
+// do not fit, and the measure of the quick way for all others.
+std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record);
 
 // The line with the first occurrence of each placeholder turned into blanks.
 std::string BlankPlaceholders(std::string line);

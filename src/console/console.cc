@@ -1,34 +1,26 @@
 #include "console/console.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace doortally {
 namespace {
 
 ConsoleState state;
 
-std::size_t CellOffset(int column, int row) {
-  return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-}
-
 int WindowWidth() { return state.window.right - state.window.left + 1; }
 int WindowHeight() { return state.window.bottom - state.window.top + 1; }
 
 void FillWindowRow(int row, std::uint8_t attr) {
   for (int column = state.window.left; column <= state.window.right; ++column) {
-    const std::size_t at = CellOffset(column, row);
-    state.screen[at] = ' ';
-    state.screen[at + 1] = attr;
+    CellAt(state.screen, Row(row), Column(column)) = Cell{' ', attr};
   }
 }
 
 void ScrollWindowUp() {
   const ConsoleWindow& w = state.window;
-  const std::size_t row_bytes = static_cast<std::size_t>(WindowWidth()) * 2;
   for (int row = w.top; row < w.bottom; ++row) {
-    std::memmove(&state.screen[CellOffset(w.left, row)], &state.screen[CellOffset(w.left, row + 1)],
-                 row_bytes);
+    const Cell* below = &CellAt(state.screen, Row(row + 1), Column(w.left));
+    std::copy(below, below + WindowWidth(), &CellAt(state.screen, Row(row), Column(w.left)));
   }
   FillWindowRow(w.bottom, state.attr);
 }
@@ -55,10 +47,8 @@ void PutCharacter(std::uint8_t ch) {
     default:
       break;
   }
-  const std::size_t at =
-      CellOffset(state.window.left + state.cursor_x - 1, state.window.top + state.cursor_y - 1);
-  state.screen[at] = ch;
-  state.screen[at + 1] = state.attr;
+  CellAt(state.screen, Row(state.window.top + state.cursor_y - 1),
+         Column(state.window.left + state.cursor_x - 1)) = Cell{ch, state.attr};
   if (++state.cursor_x > WindowWidth()) {
     state.cursor_x = 1;
     LineFeed();
@@ -69,13 +59,7 @@ void PutCharacter(std::uint8_t ch) {
 
 ConsoleState& Console() { return state; }
 
-void ResetConsole() {
-  state = ConsoleState{};
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    state.screen[at] = ' ';
-    state.screen[at + 1] = 0x07;
-  }
-}
+void ResetConsole() { state = ConsoleState{}; }
 
 ScreenBuffer& Screen() { return state.screen; }
 std::uint8_t CurrentAttr() { return state.attr; }

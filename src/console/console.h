@@ -3,8 +3,9 @@
 // cursor. This file is plain data and text output onto it; showing the cells
 // on a real terminal is the terminal back end's job.
 //
-// Coordinates here are x (column) first, then y (row), 1-based; cursor
-// positions are relative to the active window's top-left corner.
+// The console's operations take x (column) first, then y (row), 1-based;
+// cursor positions are relative to the active window's top-left corner. Cells
+// are addressed by CellAt, whose Row and Column cannot be swapped.
 #pragma once
 
 #include <array>
@@ -16,11 +17,44 @@ namespace doortally {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
-inline constexpr std::size_t kScreenBytes = kScreenColumns * kScreenRows * 2;
+inline constexpr std::size_t kScreenCells = kScreenColumns * kScreenRows;
 
-// Row-major cells, each a CP437 character byte followed by its attribute byte.
-// The cell at column c, row r starts at byte 160 * (r - 1) + 2 * (c - 1).
-using ScreenBuffer = std::array<std::uint8_t, kScreenBytes>;
+// A character cell: the CP437 character byte, then its attribute byte, as the
+// PC's video memory holds them.
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A screen row and a screen column, 1-based. Each is a type of its own, made
+// explicitly, so that a cell address cannot be written the wrong way round.
+struct Row {
+  constexpr explicit Row(int row) : value(row) {}
+  int value;
+};
+struct Column {
+  constexpr explicit Column(int column) : value(column) {}
+  int value;
+};
+
+// Row-major cells, 4000 bytes, top row first. A value-initialised screen is
+// blank in light grey on black.
+using ScreenBuffer = std::array<Cell, kScreenCells>;
+static_assert(sizeof(ScreenBuffer) == kScreenCells * 2);
+
+// The cell's place in a ScreenBuffer: the one statement of the layout. Off
+// the screen it is negative or past the end, for callers that test it.
+constexpr std::ptrdiff_t CellIndex(Row row, Column column) {
+  return static_cast<std::ptrdiff_t>(row.value - 1) * kScreenColumns + (column.value - 1);
+}
+// The cell at (row, column), which must be on the screen.
+inline Cell& CellAt(ScreenBuffer& screen, Row row, Column column) {
+  return screen[static_cast<std::size_t>(CellIndex(row, column))];
+}
+inline const Cell& CellAt(const ScreenBuffer& screen, Row row, Column column) {
+  return screen[static_cast<std::size_t>(CellIndex(row, column))];
+}
 
 // Left column, top row, right column, bottom row, in screen coordinates.
 struct ConsoleWindow {

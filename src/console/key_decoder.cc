@@ -89,6 +89,10 @@ constexpr SequenceRow kSequenceKeys[] = {
     {Intro::kCsi, "3~", kKeyDel},
     {Intro::kCsi, "5~", kKeyPgUp},
     {Intro::kCsi, "6~", kKeyPgDn},
+    {Intro::kCsi, "@", kKeyIns},  // ANSI-BBS terminals (SyncTERM, NetRunner)
+    {Intro::kCsi, "K", kKeyEnd},
+    {Intro::kCsi, "V", kKeyPgUp},
+    {Intro::kCsi, "U", kKeyPgDn},
     {Intro::kCsi, "Z", {15, 0}},           // Shift+Tab
     {Intro::kCsi, "11~", FunctionKey(1)},  // rxvt and vt220 F1..F4
     {Intro::kCsi, "12~", FunctionKey(2)},
@@ -198,11 +202,15 @@ DecodeResult DecodeUtf8Key(std::string_view bytes, bool more_may_follow) {
 
 }  // namespace
 
-DecodeResult DecodeKey(std::string_view bytes, bool more_may_follow) {
+DecodeResult DecodeKey(std::string_view bytes, bool more_may_follow, Charset charset) {
   if (bytes.empty()) return NeedMore();
   const char first = bytes[0];
   const auto byte = static_cast<std::uint8_t>(first);
   if (first == kEsc) return DecodeEscape(bytes, more_may_follow);
+  if (charset == Charset::kCp437) {
+    if (byte == 0x7F) return Key(kKeyDel, 1);  // its Backspace sends BS
+    if (byte >= 0x80) return Key({0, byte}, 1);  // typed by its code, as on the PC
+  }
   for (const ControlRow& row : kControlKeys) {
     if (row.byte == first) return Key(row.key, 1);
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/charset.h"
 #include "console/terminal.h"
 
 namespace doortally {
@@ -27,8 +28,10 @@ struct DecodeResult {
 // Decodes the first key of `bytes`. With `more_may_follow` false the reader
 // has waited and nothing more came, so an unfinished sequence is settled: a
 // lone Esc is the Esc key, "Esc O" is Alt+O, an unfinished UTF-8 character is
-// dropped. Empty input needs more.
-DecodeResult DecodeKey(std::string_view bytes, bool more_may_follow = true);
+// dropped. Empty input needs more. A PC-ANSI terminal (kCp437) types CP437
+// bytes, which are taken as they are, and sends DEL for its Delete key.
+DecodeResult DecodeKey(std::string_view bytes, bool more_may_follow = true,
+                       Charset charset = Charset::kUtf8);
 
 // The pair of Ctrl-C, the user break.
 inline constexpr KeyStroke kCtrlC{46, 3};

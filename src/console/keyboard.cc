@@ -18,11 +18,16 @@ KeyboardState keyboard;
 
 void AttachTerminal(Terminal* terminal) { keyboard = KeyboardState{terminal, std::nullopt}; }
 
-KeyStroke ReadKeystroke() {
-  if (keyboard.terminal == nullptr) Raise(kDriveNotReady);  // no console to read
+bool ShowScreen() {
+  if (keyboard.terminal == nullptr) return false;
   const ConsoleState& console = Console();
   keyboard.terminal->Show(console.screen, console.window.left + console.cursor_x - 1,
                           console.window.top + console.cursor_y - 1);
+  return true;
+}
+
+KeyStroke ReadKeystroke() {
+  if (!ShowScreen()) Raise(kDriveNotReady);  // no console to read
   return keyboard.terminal->ReadKeystroke();
 }
 

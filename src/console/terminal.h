@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "console/charset.h"
 #include "console/console.h"
 
 namespace doortally {
@@ -45,8 +46,9 @@ class Terminal {
   virtual KeyStroke ReadKeystroke() = 0;
 
   // The terminal of standard input and output, in raw mode on the alternate
-  // screen until the object is destroyed. Error 152 when there is none.
-  static std::unique_ptr<Terminal> Create();
+  // screen until the object is destroyed, spoken to in `charset`. Error 152
+  // when there is none.
+  static std::unique_ptr<Terminal> Create(Charset charset);
 };
 
 }  // namespace doortally

@@ -103,7 +103,7 @@ class TerminalModeGuard {
 
 class VtTerminal : public Terminal {
  public:
-  VtTerminal() { ReadSize(); }
+  explicit VtTerminal(Charset charset) : charset_(charset), writer_(charset) { ReadSize(); }
 
   void Show(const ScreenBuffer& screen, int cursor_column, int cursor_row) override {
     screen_ = screen;
@@ -118,18 +118,19 @@ class VtTerminal : public Terminal {
     ThrowIfBreakRequested();  // a TERM that came while a key was already buffered wins
     for (;;) {
       if (!input_.empty()) {
-        DecodeResult decoded = DecodeKey(input_);
+        DecodeResult decoded = DecodeKey(input_, true, charset_);
         if (decoded.status == DecodeStatus::kNeedMore) {
           if (WaitForInput(kEscapeWaitNanoseconds)) {
             ReadInput();
             continue;
           }
-          decoded = DecodeKey(input_, false);
+          decoded = DecodeKey(input_, false, charset_);
         }
         input_.erase(0, decoded.length);
         if (decoded.status != DecodeStatus::kKey) continue;
         if (decoded.key == kCtrlC) throw UserBreak{};
-        if (TooSmall()) continue;  // the notice is up: keys have nothing to act on
+        // The notice is up: only the keys it names act, Ctrl-C above and Esc.
+        if (TooSmall() && decoded.key != kKeyEsc) continue;
         return decoded.key;
       }
       WaitForInput(-1);
@@ -222,6 +223,7 @@ class VtTerminal : public Terminal {
   }
 
   TerminalModeGuard mode_;
+  Charset charset_;
   VtWriter writer_;
   ScreenBuffer screen_{};  // the last frame given to Show, for repaints
   int cursor_column_ = 1;
@@ -236,10 +238,10 @@ class VtTerminal : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::Create() {
+std::unique_ptr<Terminal> Terminal::Create(Charset charset) {
   // Checked before anything is written or waited for.
   if (!HaveTerminal()) Raise(kDriveNotReady);
-  return std::make_unique<VtTerminal>();
+  return std::make_unique<VtTerminal>(charset);
 }
 
 }  // namespace doortally

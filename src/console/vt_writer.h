@@ -1,5 +1,6 @@
 // The VT writer: turns the console's 80 x 25 cells into the bytes that show
-// them on an xterm-class UTF-8 terminal. It remembers the last frame it sent
+// them on an xterm-class terminal, in UTF-8 or, for a PC-ANSI terminal, as
+// the CP437 bytes themselves. It remembers the last frame it sent
 // and sends only what changed: the changed cells, a cursor move (CUP) where
 // the next change is not where the cursor already is, and an SGR only where
 // the attribute changes. Pure: it writes nothing itself.
@@ -11,12 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
 #include "console/console.h"
 
 namespace doortally {
 
+struct VtOutputTables;  // a charset's glyphs and SGR strings, built once
+
 class VtWriter {
  public:
+  explicit VtWriter(Charset charset = Charset::kUtf8);
+
   // Appends to `out` the bytes that bring the terminal from the last frame to
   // this one and put the cursor at the given cell. A cursor outside the
   // screen is hidden. The first frame, and the first after Invalidate(),
@@ -29,8 +35,13 @@ class VtWriter {
   void Invalidate();
 
  private:
+  void AppendGlyph(std::string& out, std::uint8_t byte) const;
   void MoveTo(std::string& out, const ScreenBuffer& screen, int column, int row);
 
+  int ColumnAfterWriting(int column) const;
+
+  Charset charset_;
+  const VtOutputTables* tables_;
   ScreenBuffer shown_{};     // the cells on the terminal, when known_
   bool known_ = false;       // false: the terminal's contents are unknown
   int sgr_attr_ = -1;        // attribute the terminal's SGR state draws in
@@ -48,7 +59,8 @@ inline constexpr std::string_view kVtEnter = "\x1b[?1049h\x1b[?7l";
 inline constexpr std::string_view kVtLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // The screen shown instead of DoorTally's while the terminal is smaller than
-// 80 x 25: a short request to enlarge it, fitted to the columns there are.
+// 80 x 25: a short request to enlarge it and the keys that leave meanwhile,
+// fitted to the columns and rows there are.
 std::string SmallTerminalNotice(int columns, int rows);
 
 }  // namespace doortally

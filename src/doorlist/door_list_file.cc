@@ -3,8 +3,10 @@
 #include <fcntl.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "files/atomic_file.h"
+#include "files/copy_tail.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -40,13 +42,14 @@ void DoorListFile::WriteDoorRecord(int k, const DoorRecord& record) const {
 }
 
 std::vector<DoorRecord> DoorListFile::ReadDoorRecords(int first, int count) const {
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kRecordSize);
-  const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.data(), bytes.size());
+  const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // the read fills it
+  const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.get(), size);
   std::vector<DoorRecord> records;
   records.reserve(got / kRecordSize);
   for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
     records.push_back(
-        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.data() + at,
+        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.get() + at,
                                                                          kRecordSize)));
   }
   return records;
@@ -61,13 +64,34 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
   AtomicFile replacement(file_.path());
   const std::vector<std::uint8_t> bytes = Serialise(records);
   replacement.file().Write(bytes.data(), bytes.size());
+  CopyTail(file_, bytes.size(), replacement.file());
   replacement.Commit();
 }
 
+void DoorListFile::Lock(LockMode mode) {
+  for (;;) {
+    file_.Lock(mode);
+    // The editor may have moved a new list into place while we waited.
+    if (file_.StillNamedBy(file_.path())) return;
+    file_ = OpenIgnoringCase(".", kDoorListName, O_RDWR);
+  }
+}
+
+DoorListFile OpenDoorListUnlocked() {
+  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR));
+}
+
 DoorListFile OpenDoorList(LockMode mode) {
-  // Locked after the open, and opened again when the editor moved a new list
-  // into place while we waited.
-  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR, mode));
+  DoorListFile list = OpenDoorListUnlocked();
+  list.Lock(mode);
+  return list;
+}
+
+FolderClaim ClaimDoorListForEditing() {
+  const std::string list = FindPlainFile(".", kDoorListName).value_or(std::string(kDoorListName));
+  std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf(list);
+  if (!claim) Raise(kAccessDenied);
+  return std::move(*claim);
 }
 
 void EnsureDoorList() {

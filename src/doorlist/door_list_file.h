@@ -13,6 +13,7 @@
 
 #include "doorlist/door_record.h"
 #include "files/file.h"
+#include "files/folder_claim.h"
 
 namespace doortally {
 
@@ -33,14 +34,19 @@ class DoorListFile {
   std::vector<DoorRecord> ReadDoorRecords(int first, int count) const;
   // Writes consecutive records from `first` on, in one write.
   void WriteDoorRecords(int first, std::span<const DoorRecord> records) const;
-  // Replaces the whole file with `records`, atomically and keeping its
-  // permission bits; the lock is still held, so the batch should end next.
+  // Replaces the file, atomically and keeping its permission bits, with one
+  // whose first records are `records` and whose bytes after them are the
+  // file's own, copied without being read into memory. The lock is still
+  // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
   void CloseDoorList() { file_.Close(); }
   // Turns the batch's exclusive lock into a shared one, if that can be done
   // at once; false when the lock was let go meanwhile and had again by
   // another, so the batch must end.
   bool ShareLock() const { return file_.TryLock(LockMode::kShared); }
+  // Takes the lock on a list opened without one; if the editor moved a new
+  // list into place meanwhile, that one is opened and locked instead.
+  void Lock(LockMode mode);
 
  private:
   File file_;
@@ -49,6 +55,9 @@ class DoorListFile {
 // Opens the existing door list file for reading and writing, by its exact
 // name or a case variant of it, and takes the lock. Error 2 when it is missing.
 DoorListFile OpenDoorList(LockMode mode);
+// The same without the lock, for work that must come between the open and
+// the lock (DoorListFile::Lock).
+DoorListFile OpenDoorListUnlocked();
 
 // The editor's names, entry n for door n (1..999).
 class DoorNameTable {
@@ -61,6 +70,13 @@ class DoorNameTable {
  private:
   std::array<DoorNameText, kRecordCount> entries_;
 };
+
+// Claims the door list for one editor for as long as the claim is kept: a
+// second editor's save would write its stale names over the first one's
+// inserts and deletes. Plays never take it, so they go on meanwhile. Error 5
+// when another editor holds it; a list reached through a link is claimed
+// where it lives.
+FolderClaim ClaimDoorListForEditing();
 
 // Creates a door list of 999 blank records when there is none, atomically:
 // a failure leaves no partial file, and a file that appears meanwhile stays.

@@ -1,6 +1,7 @@
 #include "doorlist/door_record.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/text_fields.h"
 
@@ -30,7 +31,7 @@ template <std::size_t N>
 void GetString(std::span<const std::uint8_t, kRecordSize> bytes, std::size_t at,
                ShortString<N>& text) {
   std::array<char, N> chars;
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at + 1), N, chars.begin());
+  std::memcpy(chars.data(), bytes.data() + at + 1, N);  // bytes to chars, as they are
   text.SetRaw(bytes[at], chars);
 }
 

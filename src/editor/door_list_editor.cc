@@ -14,6 +14,8 @@ namespace doortally {
 void DoorListEditor() {
   InitWindows();
   auto table = std::make_unique<DoorNameTable>();  // bad_alloc is error 203
+  // Before anything is touched, and kept until the editor ends.
+  const FolderClaim claim = ClaimDoorListForEditing();
   EnsureDoorList();
   LoadDoorNames(*table);
   ShowEditorScreen();

@@ -22,6 +22,11 @@ constexpr EndingKey kEndingKeys[] = {
     {kKeyDown, 80},
 };
 
+// Only what prints may be typed: a control code (Ctrl-letters, Tab, BEL, or a
+// CP437 glyph such as the form feed's) would reach every caller's terminal
+// through the bulletin. Codes 0, 8, 13 and 27 are the field's own keys.
+bool IsStorable(std::uint8_t ch) { return ch >= 32 && ch != 127; }
+
 struct Field {
   int column;
   int row;
@@ -103,9 +108,7 @@ Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text i
   for (;;) {
     const KeyStroke key = ReadKeystroke();
     if (key.ch == 0 || key.ch == 8) field.Command(key.scan);
-    if (key.ch != 0 && key.ch != 8 && key.ch != 27 && key.ch != 13) {
-      field.Type(static_cast<char>(key.ch));
-    }
+    if (IsStorable(key.ch)) field.Type(static_cast<char>(key.ch));
     field.Redraw();
     const EndingKey* ending = nullptr;
     for (const EndingKey& candidate : kEndingKeys) {

@@ -103,22 +103,16 @@ constexpr int kNumberRow = 10;
 constexpr int kNameWidth = 20;
 constexpr int kGridColumnStep = 22;
 
-std::size_t At(int row, int col) { return static_cast<std::size_t>(CellOffset(row, col)); }
-
 void Put(ScreenBuffer& image, int row, int col, std::string_view cp437, std::uint8_t attr) {
   for (std::size_t i = 0; i < cp437.size(); ++i) {
-    const std::size_t at = At(row, col + static_cast<int>(i));
-    image[at] = static_cast<std::uint8_t>(cp437[i]);
-    image[at + 1] = attr;
+    CellAt(image, Row(row), Column(col + static_cast<int>(i))) =
+        Cell{static_cast<std::uint8_t>(cp437[i]), attr};
   }
 }
 
 ScreenBuffer BuildImage() {
   ScreenBuffer image;
-  for (std::size_t at = 0; at < image.size(); at += 2) {
-    image[at] = ' ';
-    image[at + 1] = kGrey;
-  }
+  image.fill(Cell{' ', kGrey});
   for (const LogoWord& word : kLogo) {
     for (int r = 0; r < 5; ++r) {
       std::string line;
@@ -145,7 +139,8 @@ ScreenBuffer BuildImage() {
     Put(image, text.row, text.col, Utf8ToCp437IfUnicode(text.text), text.attr);
   }
   for (const AttrRun& run : kKeyNames) {
-    for (int i = 0; i < run.count; ++i) image[At(run.row, run.col + i) + 1] = run.attr;
+    for (int i = 0; i < run.count; ++i)
+      CellAt(image, Row(run.row), Column(run.col + i)).attr = run.attr;
   }
   return image;
 }

@@ -1,5 +1,6 @@
 #include "editor/list_operations.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "console/console.h"
@@ -20,14 +21,15 @@ void AppendRecords(std::vector<DoorRecord>& to, const std::vector<DoorRecord>& f
   for (std::size_t i = first; i < last; ++i) to.push_back(from[i]);
 }
 
-// One batch that moves records: the whole file is read, `shift` builds the
-// moved list from it and record door - 1, and the result is written beside
-// the list and moved over it, so a failure or a kill leaves the old list
-// whole, never a record present twice.
+// One batch that moves records: the doors' records are read, `shift` builds
+// the moved list from them and record door - 1, and the result is written
+// beside the list and moved over it, so a failure or a kill leaves the old
+// list whole, never a record present twice. Only the 999 doors move: what the
+// file holds past them (a fragment, more records) is kept byte for byte.
 template <typename Shift>
 void MoveRecords(int door, Shift shift) {
   DoorListFile list = OpenDoorList(LockMode::kExclusive);
-  const int count = list.DoorRecordCount();
+  const int count = std::min(list.DoorRecordCount(), kRecordCount);
   // A door past the end: the list was shortened while the editor ran. Refused
   // rather than leaving a gap of made-up records.
   if (door < 1 || door > count) Raise(kReadPastEnd);
@@ -43,7 +45,15 @@ void MoveRecords(int door, Shift shift) {
 
 std::uint8_t RenameDoor(int door, DoorNameTable& table) {
   const std::uint8_t frame = MakeAttr(15, 1);
-  OpenWindow(5, 5, 3, 70, frame, frame, 2, 0, 2, 0);
+  OpenWindow({.row = 5,
+              .col = 5,
+              .height = 3,
+              .width = 70,
+              .window_attr = frame,
+              .frame_attr = frame,
+              .style = 2,
+              .shadow_attr = 0x00,
+              .shadow_code = 2});
   WindowTitle(2, 0x1F, "ENTER DOOR NAME");
   WindowTitle(5, 0x1F, "[e.g. GALAXY OF CRAGS]");
   std::uint8_t exit_code = 0;

@@ -17,10 +17,11 @@ namespace doortally {
 // and returns that key: 13, 27, 72 or 80.
 std::uint8_t RenameDoor(int door, DoorNameTable& table);
 // Door `door` becomes a free slot; the doors from it on move one place down
-// the list with their statistics, and the file's last record drops out.
+// the list with their statistics, and door 999 drops out. Bytes past door 999
+// stay as they are.
 void InsertDoor(int door, DoorNameTable& table);
-// The doors after `door` move one place up with their statistics; the file's
-// last record becomes a free slot.
+// The doors after `door` move one place up with their statistics; door 999
+// becomes a free slot. Bytes past door 999 stay as they are.
 void DeleteDoor(int door, DoorNameTable& table);
 // Writes every name into its record, keeping each record's statistics as they
 // are in the file, releases the table and clears the screen in CurrentAttr.

@@ -25,7 +25,7 @@ EditorView Step(EditorView v, int delta) {
 
 // Right and Left: one grid column. The view moves only when the selection
 // leaves it, and then by a column, or to the end of the list.
-EditorView Column(EditorView v, int delta) {
+EditorView GridColumn(EditorView v, int delta) {
   const int s = v.SelectedDoor + delta;
   if (s > kLastDoor) return LastPage();
   if (s < 1) return FirstPage();
@@ -64,9 +64,9 @@ EditorView MoveSelection(EditorView view, std::uint8_t key) {
     case kKeyUp.scan:
       return Step(view, -1);
     case kKeyRight.scan:
-      return Column(view, kGridRows);
+      return GridColumn(view, kGridRows);
     case kKeyLeft.scan:
-      return Column(view, -kGridRows);
+      return GridColumn(view, -kGridRows);
     case kKeyPgDn.scan:
       return Page(view, kViewSize);
     case kKeyPgUp.scan:

@@ -2,21 +2,23 @@
 
 namespace doortally {
 
-void BufferedWriter::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) {
+std::span<char> BufferedWriter::Extend(std::size_t size) {
+  if (size_ + size > capacity_) {
     Flush();
-    if (bytes.size() >= kBufferSize) {
-      file_.Write(bytes.data(), bytes.size());
-      return;
+    if (size > capacity_) {
+      buffer_ = std::make_unique_for_overwrite<char[]>(size);
+      capacity_ = size;
     }
   }
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  const std::span<char> room(buffer_.get() + size_, size);
+  size_ += size;
+  return room;
 }
 
 void BufferedWriter::Flush() {
-  if (buffer_.empty()) return;
-  file_.Write(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  if (size_ == 0) return;
+  file_.Write(buffer_.get(), size_);
+  size_ = 0;
 }
 
 }  // namespace doortally

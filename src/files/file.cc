@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -30,6 +30,11 @@ void ThrowIfBreakRequested() {
 FaultSeam& Faults() {
   static FaultSeam seam;
   return seam;
+}
+
+std::chrono::milliseconds& LockTimeout() {
+  static std::chrono::milliseconds timeout = kLockTimeout;
+  return timeout;
 }
 
 bool FaultDue() {
@@ -55,18 +60,18 @@ void NoteAlarm(int) {}
 // before it blocked. The handler is installed without SA_RESTART for that.
 class LockDeadline {
  public:
-  static constexpr long kTickMicroseconds = 50'000;
+  static constexpr std::chrono::microseconds kTick{50'000};
 
-  LockDeadline() {
+  LockDeadline() : timeout_(LockTimeout()) {
     struct sigaction action {};
     action.sa_handler = NoteAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous_);
     struct itimerval timer {};
-    timer.it_value.tv_usec = kTickMicroseconds;
-    timer.it_interval.tv_usec = kTickMicroseconds;
+    const std::chrono::microseconds tick = std::min<std::chrono::microseconds>(timeout_, kTick);
+    timer.it_value.tv_usec = tick.count();
+    timer.it_interval.tv_usec = tick.count();
     setitimer(ITIMER_REAL, &timer, nullptr);
-    clock_gettime(CLOCK_MONOTONIC, &start_);
   }
   ~LockDeadline() {
     struct itimerval off {};
@@ -76,15 +81,12 @@ class LockDeadline {
   LockDeadline(const LockDeadline&) = delete;
   LockDeadline& operator=(const LockDeadline&) = delete;
 
-  bool Passed() const {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec - start_.tv_sec >= kLockTimeoutSeconds;
-  }
+  bool Passed() const { return std::chrono::steady_clock::now() - start_ >= timeout_; }
 
  private:
+  const std::chrono::milliseconds timeout_;
+  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   struct sigaction previous_ {};
-  struct timespec start_ {};
 };
 
 // Takes a lock through `try_lock(wait)`: at once when it is free, else by
@@ -101,7 +103,25 @@ void WaitForLock(TryLock try_lock) {
   }
 }
 
+// A lock of one byte (F_UNLCK lets it go): an open file description's own
+// where the platform has those, else the process's, which serves as long as
+// the process holds that file open once only.
+int RequestByteLock(int fd, short type, off_t byte, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
 #if defined(F_OFD_SETLKW)
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+#else
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock);
+#endif
+}
+
+short ByteLockType(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
+
+#if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
 int RequestLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
@@ -242,6 +262,26 @@ bool File::TryLock(LockMode mode) const {
   return false;
 }
 
+void File::LockByte(off_t byte, LockMode mode) const {
+  WaitForLock([&](bool wait) { return RequestByteLock(fd_, ByteLockType(mode), byte, wait); });
+}
+
+bool File::TryLockByte(off_t byte, LockMode mode) const {
+  if (RequestByteLock(fd_, ByteLockType(mode), byte, false) == 0) return true;
+  if (errno != EAGAIN && errno != EACCES) RaiseSystemError(IoOp::kOther);
+  return false;
+}
+
+void File::UnlockByte(off_t byte) const {
+  if (RequestByteLock(fd_, F_UNLCK, byte, false) != 0) RaiseSystemError(IoOp::kOther);
+}
+
+bool File::StillNamedBy(const std::string& path) const {
+  const struct stat opened = Stat();
+  const std::optional<struct stat> named = StatPath(path);
+  return named && SameFile(*named, opened);
+}
+
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
   std::string path(dir);
@@ -305,90 +345,66 @@ ResolvedPath FollowLinks(const std::string& path) {
 }
 
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
-  const std::string exact = JoinPath(dir, name);
-  if (IsPlainFile(exact)) return exact;
+  const std::optional<FoundFile> found = FindFirstPlainFile(dir, std::span(&name, 1));
+  if (!found) return std::nullopt;
+  return found->path;
+}
+
+std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
+                                            std::span<const std::string_view> names) {
+  if (names.empty()) return std::nullopt;
+  // The usual case, the first name exactly, costs one stat and no listing.
+  const std::string exact = JoinPath(dir, names[0]);
+  if (IsPlainFile(exact)) return FoundFile{exact, 0};
   const std::string listed(dir.empty() ? "." : dir);
   DIR* stream = opendir(listed.c_str());
   if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> matches;
+  std::vector<std::vector<std::string>> matches(names.size());
   while (const dirent* entry = readdir(stream)) {
-    if (EqualIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (EqualIgnoringCase(entry->d_name, names[i])) matches[i].emplace_back(entry->d_name);
+    }
   }
   closedir(stream);
-  std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches) {
-    const std::string path = JoinPath(dir, match);
-    if (IsPlainFile(path)) return path;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // The exact name first, then the case variants in byte order.
+    std::sort(matches[i].begin(), matches[i].end(),
+              [&](const std::string& a, const std::string& b) {
+                return (a == names[i]) != (b == names[i]) ? a == names[i] : a < b;
+              });
+    for (const std::string& match : matches[i]) {
+      const std::string path = JoinPath(dir, match);
+      if (IsPlainFile(path)) return FoundFile{path, i};
+    }
   }
   return std::nullopt;
 }
 
 namespace {
 
-// The open of one name: the plain file, locked when asked, or why not.
-enum class Opened { kPlainFile, kNoPlainFile, kReplaced };
-
-Opened OpenPlainFile(const std::string& path, int flags, std::optional<LockMode> lock,
-                     std::optional<File>& file) {
-  file = File::OpenIfExists(path, flags | O_NONBLOCK);
-  if (!file) return Opened::kNoPlainFile;
-  // Reads and writes of a plain file never block; the flag only kept the
-  // open itself from waiting on a FIFO or a device.
-  if (lock) file->Lock(*lock);
-  const struct stat opened = file->Stat();
-  if (!S_ISREG(opened.st_mode)) {
-    file.reset();
-    return Opened::kNoPlainFile;
-  }
-  if (!lock) return Opened::kPlainFile;
-  // Another run may have moved a new file into place while we waited.
-  const std::optional<struct stat> named = StatPath(path);
-  if (named && SameFile(*named, opened)) return Opened::kPlainFile;
-  file.reset();
-  return Opened::kReplaced;
+// Opens `path` without blocking (reads and writes of a plain file never
+// block; the flag keeps the open itself from waiting on a FIFO or a
+// device); nothing when it names no plain file.
+std::optional<File> OpenPlainFile(const std::string& path, int flags) {
+  std::optional<File> file = File::OpenIfExists(path, flags | O_NONBLOCK);
+  if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
+  return file;
 }
 
 }  // namespace
 
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags,
-                      std::optional<LockMode> lock) {
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
   const std::string exact = JoinPath(dir, name);
-  std::optional<File> file;
-  for (;;) {
-    Opened opened = OpenPlainFile(exact, flags, lock, file);
-    if (opened == Opened::kNoPlainFile) {
-      const std::optional<std::string> match = FindPlainFile(dir, name);
-      if (!match) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
-      opened = OpenPlainFile(*match, flags, lock, file);
-    }
-    if (opened == Opened::kPlainFile) return std::move(*file);
-    ThrowIfBreakRequested();  // kReplaced, or the match vanished: look again
-  }
+  if (std::optional<File> file = OpenPlainFile(exact, flags)) return std::move(*file);
+  const std::optional<std::string> match = FindPlainFile(dir, name);
+  std::optional<File> file = match ? OpenPlainFile(*match, flags) : std::nullopt;
+  if (!file) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
+  return std::move(*file);
 }
 
 void RequireDirectory(const std::string& dir) {
   struct stat info;
   if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) Raise(kPathNotFound);
-}
-
-FolderLock::FolderLock(const std::string& dir) {
-  std::optional<File> opened = File::OpenIfExists(dir, O_RDONLY | O_DIRECTORY);
-  if (!opened) Raise(kPathNotFound);
-  dir_ = std::move(*opened);
-}
-
-// flock, since a record lock of a folder can only be shared: a folder cannot
-// be opened for writing.
-bool FolderLock::TryLock() const {
-  if (!FaultDue() && flock(dir_.fd(), LOCK_EX | LOCK_NB) == 0) return true;
-  if (errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
-  return false;
-}
-
-void FolderLock::Lock() const {
-  WaitForLock([&](bool wait) {
-    return FaultDue() ? -1 : flock(dir_.fd(), LOCK_EX | (wait ? 0 : LOCK_NB));
-  });
 }
 
 }  // namespace doortally

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,11 @@ namespace doortally {
 enum class LockMode { kShared, kExclusive };
 
 // A lock not had within this time (a stopped holder keeps it) is error 5.
-inline constexpr int kLockTimeoutSeconds = 10;
+inline constexpr std::chrono::milliseconds kLockTimeout{10'000};
+
+// The wait in force: kLockTimeout, unless a test shortens it (as it arms the
+// fault seam) so that a lock never had does not cost the suite ten seconds.
+std::chrono::milliseconds& LockTimeout();
 
 class File {
  public:
@@ -57,12 +63,18 @@ class File {
   void Lock(LockMode mode) const;
   // The same, but false at once when another holds a lock in the way.
   bool TryLock(LockMode mode) const;
+  // Record locks of one byte, always fcntl(2) ones whatever the build, for
+  // writers that meet through a file that no whole-file lock is taken on.
+  void LockByte(off_t byte, LockMode mode) const;
+  bool TryLockByte(off_t byte, LockMode mode) const;
+  void UnlockByte(off_t byte) const;
   struct stat Stat() const;
+  // True when `path` still names the file this descriptor has open.
+  bool StillNamedBy(const std::string& path) const;
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   friend class AtomicFile;
-  friend class FolderLock;
 
   int fd_ = -1;
   std::string path_;
@@ -98,34 +110,23 @@ ResolvedPath FollowLinks(const std::string& path);
 // letter case. Nothing when there is none.
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
 
+// The first of `names`, in their order, that FindPlainFile would find, with
+// `dir` listed once at most: its path and its place in `names`.
+struct FoundFile {
+  std::string path;
+  std::size_t index;
+};
+std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
+                                            std::span<const std::string_view> names);
+
 // Opens the plain file `name` in `dir` by its exact name or, when that is
 // absent, by the case-insensitive match of FindPlainFile. The open never
 // blocks, and anything that is not a plain file (a FIFO, a device, a folder)
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
-// the run nor feed it endless bytes. Raises 2 when there is none. With a lock
-// mode, the lock is taken, and a file that another run replaced while we
-// waited for it is left for the one that now bears the name.
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags,
-                      std::optional<LockMode> lock = std::nullopt);
+// the run nor feed it endless bytes. Raises 2 when there is none.
+File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
 
 // Raises 3 unless `dir` names an existing directory.
 void RequireDirectory(const std::string& dir);
-
-// An exclusive lock on a folder, released at destruction. Only writers that
-// replace files in that folder take it, so their replacements run one at a
-// time there, while readers and everything else go on without waiting.
-class FolderLock {
- public:
-  // Opens the folder (error 3 when there is none); takes nothing yet.
-  explicit FolderLock(const std::string& dir);
-
-  // Takes the lock if it is free, without waiting.
-  bool TryLock() const;
-  // Takes the lock, waiting for it; not had within the lock timeout: error 5.
-  void Lock() const;
-
- private:
-  File dir_;
-};
 
 }  // namespace doortally

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "files/break_flag.h"
 
@@ -22,22 +23,23 @@ const char* FindLineEnd(const char* start, const char* limit) {
 
 }  // namespace
 
-LineReader::LineReader(File file) : file_(std::move(file)), block_(kBlockSize) {}
+LineReader::LineReader(File file)
+    : file_(std::move(file)), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 bool LineReader::Fill() {
   if (next_ < end_) return true;
   if (ended_) return false;
-  // A long line is read block by block: a break ends it between blocks.
+  // A line may run for gigabytes: a break is seen between blocks.
   ThrowIfBreakRequested();
   const bool first_block = !whole_in_block_ && next_ == 0 && end_ == 0;
-  const std::size_t got = file_.Read(block_.data(), block_.size());
+  const std::size_t got = file_.Read(block_.get(), kBlockSize);
   next_ = 0;
   end_ = got;
-  if (const void* stop = std::memchr(block_.data(), kCtrlZ, got)) {
-    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - block_.data());
+  if (const void* stop = std::memchr(block_.get(), kCtrlZ, got)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - block_.get());
     ended_ = true;
   }
-  if (got < block_.size()) ended_ = true;
+  if (got < kBlockSize) ended_ = true;
   whole_in_block_ = first_block && ended_;
   return next_ < end_;
 }
@@ -46,17 +48,32 @@ bool LineReader::AtEnd() { return !Fill(); }
 
 std::string LineReader::ReadLine() {
   std::string line;
+  ReadLineInto(line, std::numeric_limits<std::size_t>::max());
+  return line;
+}
+
+LineReader::LineStart LineReader::ReadLineStart(std::size_t limit) {
+  LineStart start;
+  start.cut = ReadLineInto(start.text, limit);
+  return start;
+}
+
+bool LineReader::ReadLineInto(std::string& line, std::size_t limit) {
+  bool cut = false;
   while (Fill()) {
-    const char* start = block_.data() + next_;
-    const char* stop = FindLineEnd(start, block_.data() + end_);
-    line.append(start, stop);
-    next_ = static_cast<std::size_t>(stop - block_.data());
+    const char* start = block_.get() + next_;
+    const char* stop = FindLineEnd(start, block_.get() + end_);
+    const auto length = static_cast<std::size_t>(stop - start);
+    const std::size_t room = limit - std::min(limit, line.size());
+    line.append(start, std::min(length, room));
+    cut = cut || length > room;
+    next_ = static_cast<std::size_t>(stop - block_.get());
     if (next_ == end_) continue;  // the line goes on in the next block
     const char ending = block_[next_++];
     if (ending == '\r' && Fill() && block_[next_] == '\n') ++next_;
-    return line;
+    return cut;
   }
-  return line;
+  return cut;
 }
 
 void LineReader::Rewind() {

@@ -1,11 +1,11 @@
 #include "shell/dispatch.h"
 
+#include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
-#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/statistics_reset.h"
@@ -15,6 +15,9 @@
 #include "shell/banner.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
+#include "shell/settings.h"
+#include "shell/system_log.h"
+#include "shell/usage.h"
 
 namespace doortally {
 namespace {
@@ -22,20 +25,33 @@ namespace {
 // The first line of the exit report: the start-up wording until a mode that
 // ends on its own screen stores the closing one.
 std::string_view exit_banner = kStartupBanner;
+// Lines the report shows after the banner.
+std::span<const std::string_view> report_notes;
 
-void RunPlayMode(const std::vector<std::string>& words) {
-  const int door = ParseDoorNumber(words[1]);
-  // Before the play is recorded: a bulletin path that would overwrite the
-  // door list or the template changes nothing at all.
-  ResolvedPath bulletin = ResolveBulletinPath(words[2]);
-  BuildBulletin(std::move(bulletin), kStartupBanner, RecordPlay(door - 1, words[0]));
+using Words = std::vector<std::string>;
+
+// The bulletin exactly as a play leaves it; /B builds it the same way.
+void RebuildBulletin(const std::string& bulletin_path) {
+  BuildBulletin(bulletin_path, kStartupBanner);
 }
+
+void RunPlayMode(const Words& words) {
+  // Before anything is touched: a wrong setting, or a bulletin path that
+  // would overwrite the door list or the template, changes nothing.
+  const CallerChoice caller = CallerSetting();
+  const int door = ParseDoorNumber(words[1]);
+  const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
+  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller));
+}
+
+void RunBulletinMode(const Words& words) { RebuildBulletin(words[1]); }
 
 // The terminal comes first, so that with none the run ends (error 152)
 // before the door list is touched; it is given back as it was before the
 // exit report writes, whichever way the editor ends.
-void RunEditor() {
-  const std::unique_ptr<Terminal> terminal = Terminal::Create();
+void RunEditor(const Words&) {
+  const std::unique_ptr<Terminal> terminal = Terminal::Create(
+      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM")).value_or(Charset::kUtf8));
   AttachTerminal(terminal.get());
   struct Detach {
     ~Detach() { AttachTerminal(nullptr); }
@@ -44,16 +60,32 @@ void RunEditor() {
   exit_banner = kClosingBanner;
 }
 
-void RunMode(const std::vector<std::string>& words) {
-  if (words.size() == 1 && words[0] == "/E") {
-    RunEditor();
-  } else if (words.size() == 1 && words[0] == "/C") {
-    ClearStatistics();
-    ClearScreen();
-    exit_banner = kClosingBanner;
-  } else if (words.size() == 3) {
-    RunPlayMode(words);
+void RunReset(const Words&) {
+  ClearStatistics();
+  exit_banner = kClosingBanner;
+}
+
+void ShowUsage(const Words&) { report_notes = kUsageLines; }
+void ShowVersion(const Words&) { exit_banner = kVersionLine; }
+void DoNothing(const Words&) {}
+
+struct Mode {
+  std::string_view name;  // as the system log names it
+  void (*run)(const Words&);
+};
+
+// The comparisons are byte for byte: /e, /b and /EDIT select nothing.
+Mode SelectMode(const Words& words) {
+  if (words.size() == 1) {
+    const std::string& word = words[0];
+    if (word == "/E") return {"editor", RunEditor};
+    if (word == "/C") return {"reset", RunReset};
+    if (word == "/?" || word == "-h" || word == "--help") return {"help", ShowUsage};
+    if (word == "--version") return {"version", ShowVersion};
   }
+  if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
+  if (words.size() == 3) return {"play", RunPlayMode};
+  return {"no", DoNothing};
 }
 
 }  // namespace
@@ -78,17 +110,22 @@ std::vector<std::string> CommandWords(std::span<const char* const> arguments) {
 int RunDoorTally(const std::vector<std::string>& words) {
   EndState end;
   exit_banner = kStartupBanner;
+  report_notes = {};
+  const Mode mode = SelectMode(words);
   try {
-    RunMode(words);
+    mode.run(words);
     ThrowIfBreakRequested();
   } catch (const RunError& error) {
     end = {error.code, true};
+  } catch (const BadSetting& error) {
+    end = {kBadSetting, true, error.message};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {
     end = {kHeapOverflow, true};
   }
-  ExitReport(end, exit_banner);
+  if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
+  ExitReport(end, exit_banner, report_notes);
   return end.exit_code & 0xFF;
 }
 

@@ -79,28 +79,35 @@ Text ErrorMessageFor(int code) {
   return Text(kUnknownError);
 }
 
+std::string ErrorText(const EndState& end) {
+  return end.message.empty() ? ErrorMessageFor(end.exit_code).str() : end.message;
+}
+
 namespace {
 
-// The report's lines: the banner and, after a run-time error, the error.
-std::vector<std::string> ReportLines(const EndState& end, std::string_view banner) {
+// The report's lines: the banner, the notes and, after a run-time error, the
+// error.
+std::vector<std::string> ReportLines(const EndState& end, std::string_view banner,
+                                     std::span<const std::string_view> notes) {
   std::vector<std::string> lines{std::string(banner)};
-  if (end.run_error) lines.push_back("ERROR :" + ErrorMessageFor(end.exit_code).str());
+  lines.insert(lines.end(), notes.begin(), notes.end());
+  if (end.run_error) lines.push_back("ERROR :" + ErrorText(end));
   return lines;
 }
 
 }  // namespace
 
-std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal) {
+std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal,
+                           std::span<const std::string_view> notes) {
   std::string text;
-  for (const std::string& line : ReportLines(end, banner)) text += line + '\n';
+  for (const std::string& line : ReportLines(end, banner, notes)) text += line + '\n';
   if (!on_terminal) return text;
-  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr()) + text + "\x1b[0m";
+  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr(), Charset::kUtf8) + text + "\x1b[0m";
 }
 
-void ExitReport(const EndState& end, std::string_view banner) {
-  ClearScreen();
-  for (const std::string& line : ReportLines(end, banner)) WriteLine(line);
-  const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1);
+void ExitReport(const EndState& end, std::string_view banner,
+                std::span<const std::string_view> notes) {
+  const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = write(STDOUT_FILENO, text.data() + done, text.size() - done);

@@ -1,5 +1,6 @@
 #include "text/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace doortally {
@@ -106,17 +107,59 @@ std::optional<Utf8Decoded> DecodeUtf8(std::string_view bytes) {
   return Utf8Decoded{cp, length};
 }
 
-std::string Utf8ToCp437IfUnicode(std::string_view text) {
-  std::string converted;
-  bool non_ascii = false;
+std::optional<std::u32string> DecodeUtf8Text(std::string_view text) {
+  std::u32string code_points;
   for (std::size_t at = 0; at < text.size();) {
     const std::optional<Utf8Decoded> decoded = DecodeUtf8(text.substr(at));
-    if (!decoded || decoded->length == 0) return std::string(text);
-    non_ascii = non_ascii || decoded->code_point >= 0x80;
-    converted += static_cast<char>(UnicodeToCp437(decoded->code_point).value_or('?'));
+    if (!decoded || decoded->length == 0) return std::nullopt;
+    code_points += decoded->code_point;
     at += decoded->length;
   }
-  return non_ascii ? converted : std::string(text);
+  return code_points;
+}
+
+std::optional<std::u32string> UnicodeIfUtf8(std::string_view text) {
+  std::optional<std::u32string> code_points = DecodeUtf8Text(text);
+  if (code_points && std::none_of(code_points->begin(), code_points->end(),
+                                  [](char32_t c) { return c >= 0x80; })) {
+    return std::nullopt;
+  }
+  return code_points;
+}
+
+std::string UnicodeToCp437Text(std::u32string_view code_points) {
+  std::string converted;
+  converted.reserve(code_points.size());
+  for (char32_t c : code_points) converted += static_cast<char>(UnicodeToCp437(c).value_or('?'));
+  return converted;
+}
+
+std::string Utf8ToCp437IfUnicode(std::string_view text) {
+  const std::optional<std::u32string> code_points = UnicodeIfUtf8(text);
+  return code_points ? UnicodeToCp437Text(*code_points) : std::string(text);
+}
+
+char32_t CapitalInCp437(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - (U'a' - U'A');
+  // Every code point whose simple upper-case mapping is a CP437 capital
+  // other than A to Z, from Unicode's character database.
+  struct Pair {
+    char32_t small;
+    char32_t capital;
+  };
+  static constexpr Pair kPairs[] = {
+      {U'\u00E4', U'\u00C4'}, {U'\u00E5', U'\u00C5'}, {U'\u00E6', U'\u00C6'},  // ä å æ
+      {U'\u00E7', U'\u00C7'}, {U'\u00E9', U'\u00C9'}, {U'\u00F1', U'\u00D1'},  // ç é ñ
+      {U'\u00F6', U'\u00D6'}, {U'\u00FC', U'\u00DC'},                          // ö ü
+      {U'\u0131', U'I'},      {U'\u017F', U'S'},                               // dotless i, long s
+      {U'\u03B3', U'\u0393'}, {U'\u03B8', U'\u0398'}, {U'\u03D1', U'\u0398'},  // γ θ ϑ
+      {U'\u03C2', U'\u03A3'}, {U'\u03C3', U'\u03A3'},                          // ς σ
+      {U'\u03C6', U'\u03A6'}, {U'\u03D5', U'\u03A6'}, {U'\u03C9', U'\u03A9'},  // φ ϕ ω
+  };
+  for (const Pair& pair : kPairs) {
+    if (pair.small == c) return pair.capital;
+  }
+  return c;
 }
 
 }  // namespace doortally

@@ -23,6 +23,18 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // characters without a CP437 form becoming '?'; anything else is taken as
 // CP437 bytes already and comes back unchanged.
 std::string Utf8ToCp437IfUnicode(std::string_view text);
+// The code points of `text` when it is valid UTF-8 (ASCII included).
+std::optional<std::u32string> DecodeUtf8Text(std::string_view text);
+// The same, but only for text holding at least one non-ASCII character;
+// nothing when it is to be taken as CP437 bytes.
+std::optional<std::u32string> UnicodeIfUtf8(std::string_view text);
+// Code points to CP437, those without a CP437 form becoming '?'.
+std::string UnicodeToCp437Text(std::u32string_view code_points);
+// The capital of a letter by Unicode's simple upper-case mapping, where code
+// page 437 can show that capital (a to z, and among others é, ö, ü, ñ, ç, σ,
+// γ, ı); any other code point comes back as it is, so a small letter whose
+// capital CP437 lacks (ô, ÿ, α) is kept rather than lost to '?'.
+char32_t CapitalInCp437(char32_t code_point);
 
 // Decodes one UTF-8 sequence at the start of `bytes`: the code point and the
 // bytes used, or nothing when the bytes are not valid UTF-8. `length` is 0

@@ -5,7 +5,7 @@
 namespace doortally {
 namespace {
 
-// Calls visit(cell offset, index of the cell within the rectangle) for every
+// Calls visit(the cell, index of the cell within the rectangle) for every
 // cell of the rectangle that lies on the screen, rows top first. The index
 // lets the save buffer keep the rectangle's full layout.
 template <typename Visit>
@@ -20,68 +20,61 @@ void ForEachCell(int row, int col, int height, int width, Visit visit) {
       const std::size_t index =
           static_cast<std::size_t>(r - row) * static_cast<std::size_t>(width) +
           static_cast<std::size_t>(c - col);
-      visit(static_cast<std::size_t>(CellOffset(r, c)), index);
+      visit(CellAt(Screen(), Row(r), Column(c)), index);
     }
   }
 }
 
 }  // namespace
 
-bool OnScreen(int row, int col) {
-  return row >= 1 && row <= kScreenRows && col >= 1 && col <= kScreenColumns;
+bool OnScreen(Row row, Column col) {
+  return row.value >= 1 && row.value <= kScreenRows && col.value >= 1 &&
+         col.value <= kScreenColumns;
 }
 
 VideoInfo GetVideoInfo() { return VideoInfo{kScreenColumns, &Screen()}; }
 
-std::ptrdiff_t CellOffset(int row, int col) {
-  return (static_cast<std::ptrdiff_t>(row - 1) * kScreenColumns + (col - 1)) * 2;
+std::ptrdiff_t CellOffset(Row row, Column col) {
+  return CellIndex(row, col) * static_cast<std::ptrdiff_t>(sizeof(Cell));
 }
 
 void WriteStringAt(int row, int col, std::string_view text, std::uint8_t attr) {
-  std::ptrdiff_t offset = CellOffset(row, col);
+  std::ptrdiff_t offset = CellOffset(Row(row), Column(col));
   for (char ch : text) {
     PutCell(offset, Cell{static_cast<std::uint8_t>(ch), attr});
-    offset += 2;
+    offset += static_cast<std::ptrdiff_t>(sizeof(Cell));
   }
 }
 
 void FillRect(int row, int col, int height, int width, std::uint8_t ch, std::uint8_t attr) {
-  ScreenBuffer& cells = Screen();
-  ForEachCell(row, col, height, width, [&](std::size_t at, std::size_t) {
-    cells[at] = ch;
-    cells[at + 1] = attr;
-  });
+  ForEachCell(row, col, height, width, [&](Cell& cell, std::size_t) { cell = Cell{ch, attr}; });
 }
 
 void SetRectAttr(int row, int col, int height, int width, std::uint8_t attr) {
-  ScreenBuffer& cells = Screen();
-  ForEachCell(row, col, height, width, [&](std::size_t at, std::size_t) { cells[at + 1] = attr; });
+  ForEachCell(row, col, height, width, [&](Cell& cell, std::size_t) { cell.attr = attr; });
 }
 
 void SaveRect(int row, int col, int height, int width, std::span<std::uint8_t> buffer) {
   std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
-  const ScreenBuffer& cells = Screen();
-  ForEachCell(row, col, height, width, [&](std::size_t at, std::size_t index) {
+  ForEachCell(row, col, height, width, [&](const Cell& cell, std::size_t index) {
     if (index * 2 + 1 >= buffer.size()) return;
-    buffer[index * 2] = cells[at];
-    buffer[index * 2 + 1] = cells[at + 1];
+    buffer[index * 2] = cell.ch;
+    buffer[index * 2 + 1] = cell.attr;
   });
 }
 
 void RestoreRect(int row, int col, int height, int width, std::span<const std::uint8_t> buffer) {
-  ScreenBuffer& cells = Screen();
-  ForEachCell(row, col, height, width, [&](std::size_t at, std::size_t index) {
+  ForEachCell(row, col, height, width, [&](Cell& cell, std::size_t index) {
     if (index * 2 + 1 >= buffer.size()) return;
-    cells[at] = buffer[index * 2];
-    cells[at + 1] = buffer[index * 2 + 1];
+    cell = Cell{buffer[index * 2], buffer[index * 2 + 1]};
   });
 }
 
 void PutCell(std::ptrdiff_t offset, Cell cell) {
-  if (offset < 0 || offset + 1 >= static_cast<std::ptrdiff_t>(kScreenBytes)) return;
-  ScreenBuffer& cells = Screen();
-  cells[static_cast<std::size_t>(offset)] = cell.ch;
-  cells[static_cast<std::size_t>(offset) + 1] = cell.attr;
+  constexpr auto kCellBytes = static_cast<std::ptrdiff_t>(sizeof(Cell));
+  if (offset < 0 || offset % kCellBytes != 0) return;
+  const auto index = static_cast<std::size_t>(offset / kCellBytes);
+  if (index < kScreenCells) Screen()[index] = cell;
 }
 
 }  // namespace doortally

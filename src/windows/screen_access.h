@@ -17,12 +17,6 @@
 
 namespace doortally {
 
-// A character cell: CP437 byte, then its attribute.
-struct Cell {
-  std::uint8_t ch = ' ';
-  std::uint8_t attr = 0x07;
-};
-
 struct VideoInfo {
   int Columns = kScreenColumns;   // cells per screen row
   ScreenBuffer* Cells = nullptr;  // the array that the user sees
@@ -30,10 +24,10 @@ struct VideoInfo {
 
 VideoInfo GetVideoInfo();
 
-bool OnScreen(int row, int col);
-// Byte offset of (row, col) in the cell array; negative or past the end when
-// the cell is off the screen.
-std::ptrdiff_t CellOffset(int row, int col);
+bool OnScreen(Row row, Column col);
+// Byte offset of (row, col) in the 4000-byte cell array, as PutCell takes it;
+// negative or past the end when the cell is off the screen.
+std::ptrdiff_t CellOffset(Row row, Column col);
 
 // Consecutive cells from (row, col) on; a text that runs past the end of a
 // screen row continues at the start of the next one.
@@ -46,8 +40,8 @@ void SetRectAttr(int row, int col, int height, int width, std::uint8_t attr);
 // holds is used.
 void SaveRect(int row, int col, int height, int width, std::span<std::uint8_t> buffer);
 void RestoreRect(int row, int col, int height, int width, std::span<const std::uint8_t> buffer);
-// One cell at a byte offset of the cell array; an offset off the array is
-// ignored.
+// One cell at a byte offset of the cell array (even: cells are two bytes); an
+// offset off the array, or inside a cell, is ignored.
 void PutCell(std::ptrdiff_t offset, Cell cell);
 
 }  // namespace doortally

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <thread>
 
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "files/run_error.h"
 #include "windows/screen_access.h"
 
@@ -56,22 +58,22 @@ const FrameStyle& StyleOf(int style) {
 SavedArea SavedRectangleOf(const WindowRecord& w) {
   SavedArea area{w.Row, w.Col, w.Height, w.Width, {}};
   if (w.ShadowCode != 0) {
-    area.height += 1;
-    area.width += 2;
-    if (w.ShadowCode % 2 != 0) area.col -= 2;
+    area.Height += 1;
+    area.Width += 2;
+    if (w.ShadowCode % 2 != 0) area.Col -= 2;
   }
   // Cut to the screen: nothing off it is saved, so the buffer is no bigger
   // than the cells it holds.
-  const long top = std::max<long>(area.row, 1);
-  const long left = std::max<long>(area.col, 1);
-  const long bottom = std::min<long>(long{area.row} + area.height - 1, kScreenRows);
-  const long right = std::min<long>(long{area.col} + area.width - 1, kScreenColumns);
+  const long top = std::max<long>(area.Row, 1);
+  const long left = std::max<long>(area.Col, 1);
+  const long bottom = std::min<long>(long{area.Row} + area.Height - 1, kScreenRows);
+  const long right = std::min<long>(long{area.Col} + area.Width - 1, kScreenColumns);
   if (bottom < top || right < left) return SavedArea{};
-  area.row = static_cast<int>(top);
-  area.col = static_cast<int>(left);
-  area.height = static_cast<int>(bottom - top + 1);
-  area.width = static_cast<int>(right - left + 1);
-  area.cells.resize(static_cast<std::size_t>(area.height) * static_cast<std::size_t>(area.width) *
+  area.Row = static_cast<int>(top);
+  area.Col = static_cast<int>(left);
+  area.Height = static_cast<int>(bottom - top + 1);
+  area.Width = static_cast<int>(right - left + 1);
+  area.Cells.resize(static_cast<std::size_t>(area.Height) * static_cast<std::size_t>(area.Width) *
                     2);
   return area;
 }
@@ -79,18 +81,11 @@ SavedArea SavedRectangleOf(const WindowRecord& w) {
 // Frame cells go through PutCell by offset; a cell off the screen would wrap
 // into a neighbouring row, so it is skipped here.
 void PutFrameCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
-  if (OnScreen(row, col)) PutCell(CellOffset(row, col), Cell{ch, attr});
+  if (OnScreen(Row(row), Column(col))) PutCell(CellOffset(Row(row), Column(col)), Cell{ch, attr});
 }
 
-void BusyWait(int iterations) {
-  // volatile keeps the compiler from dropping the empty loop.
-  volatile int i = 0;
-  while (i < iterations) i = i + 1;
-}
-
-// The boxes go into the ScreenBuffer only; the terminal shows the screen when
-// a key is awaited, so the user sees the finished window. The pause between
-// steps is kept as a short busy wait of ExplodeDelay iterations.
+// Each growing box is shown on the terminal as a frame of its own, with a short
+// pause after it; with no terminal there is nobody to show it to, and no pause.
 void Explode(const WindowRecord& w) {
   const int left = w.Col;
   const int right = w.Col + w.Width - 1;
@@ -105,7 +100,6 @@ void Explode(const WindowRecord& w) {
   int box_top = std::max(centre_y - 1, top);
   int box_bottom = std::min(centre_y + 1, bottom);
   for (;;) {
-    BusyWait(stack.explode_delay);
     for (int step = 0; step < 3 && box_left > left; ++step) --box_left;
     for (int step = 0; step < 3 && box_right < right; ++step) ++box_right;
     if (box_top > top) --box_top;
@@ -113,6 +107,7 @@ void Explode(const WindowRecord& w) {
     if (box_left <= left && box_right >= right && box_top <= top && box_bottom >= bottom) return;
     DrawWindowFrame(box_top, box_left, box_bottom, box_right, w.Style, LowByte(w.FrameAttr),
                     LowByte(w.WindowAttr));
+    if (ShowScreen()) std::this_thread::sleep_for(stack.ExplodeDelay);
   }
 }
 
@@ -145,7 +140,7 @@ void ResetWindowStack() { stack = WindowStackState{}; }
 
 void InitWindows() {
   ResetWindowStack();
-  WindowRecord& base = stack.records[0];
+  WindowRecord& base = stack.Records[0];
   base.Row = 1;
   base.Height = kScreenRows;
   base.Col = 1;
@@ -155,28 +150,33 @@ void InitWindows() {
   base.SavedY = WhereY();
 }
 
-void OpenWindow(int row, int col, int height, int width, int windowAttr, int frameAttr, int style,
-                int shadowAttr, int shadowCode, int explode) {
+void OpenWindow(const WindowShape& shape) {
   // A full stack is refused before anything changes: better a clear error than
   // a window that a later close would mistake for another.
-  if (stack.top_index >= kMaxOpenWindows) Raise(kHeapOverflow);
-  const WindowRecord w{row,   height,     col, width, windowAttr & 0xFF, frameAttr & 0xFF,
-                       style, shadowCode, 0,   0};
+  if (stack.TopIndex >= kMaxOpenWindows) Raise(kHeapOverflow);
+  const WindowRecord w{.Row = shape.row,
+                       .Height = shape.height,
+                       .Col = shape.col,
+                       .Width = shape.width,
+                       .WindowAttr = LowByte(shape.window_attr),
+                       .FrameAttr = LowByte(shape.frame_attr),
+                       .Style = shape.style,
+                       .ShadowCode = shape.shadow_code};
   SavedArea area = SavedRectangleOf(w);  // may throw bad_alloc: nothing changed yet
 
-  stack.records[static_cast<std::size_t>(stack.top_index)].SavedX = WhereX();
-  stack.records[static_cast<std::size_t>(stack.top_index)].SavedY = WhereY();
-  ++stack.top_index;
-  stack.records[static_cast<std::size_t>(stack.top_index)] = w;
-  SaveRect(area.row, area.col, area.height, area.width, area.cells);
-  stack.saved[static_cast<std::size_t>(stack.top_index)] = std::move(area);
+  stack.Records[static_cast<std::size_t>(stack.TopIndex)].SavedX = WhereX();
+  stack.Records[static_cast<std::size_t>(stack.TopIndex)].SavedY = WhereY();
+  ++stack.TopIndex;
+  stack.Records[static_cast<std::size_t>(stack.TopIndex)] = w;
+  SaveRect(area.Row, area.Col, area.Height, area.Width, area.Cells);
+  stack.SaveBuffers[static_cast<std::size_t>(stack.TopIndex)] = std::move(area);
 
-  if (explode == 1) Explode(w);
-  DrawWindowFrame(row, col, row + height - 1, col + width - 1, style, LowByte(frameAttr),
-                  LowByte(windowAttr));
-  DrawShadow(w, LowByte(shadowAttr));
+  if (shape.explode) Explode(w);
+  DrawWindowFrame(w.Row, w.Col, w.Row + w.Height - 1, w.Col + w.Width - 1, w.Style,
+                  LowByte(w.FrameAttr), LowByte(w.WindowAttr));
+  DrawShadow(w, LowByte(shape.shadow_attr));
   SetWindowToInterior(w);
-  SetCurrentAttr(LowByte(windowAttr));
+  SetCurrentAttr(LowByte(w.WindowAttr));
   GotoXY(1, 1);
 }
 
@@ -195,7 +195,7 @@ void DrawWindowFrame(int top, int left, int bottom, int right, int style, std::u
 }
 
 void WindowTitle(int position, int attr, std::string_view text) {
-  const WindowRecord& w = stack.records[static_cast<std::size_t>(stack.top_index)];
+  const WindowRecord& w = stack.Records[static_cast<std::size_t>(stack.TopIndex)];
   text = text.substr(0, 255);
   const bool bottom_line = (position & 4) != 0;
   const int line = bottom_line ? w.Row + w.Height - 1 : w.Row;
@@ -209,13 +209,13 @@ void WindowTitle(int position, int attr, std::string_view text) {
 }
 
 void CloseWindow() {
-  if (stack.top_index == 0) return;
-  SavedArea& area = stack.saved[static_cast<std::size_t>(stack.top_index)];
-  RestoreRect(area.row, area.col, area.height, area.width, area.cells);
+  if (stack.TopIndex == 0) return;
+  SavedArea& area = stack.SaveBuffers[static_cast<std::size_t>(stack.TopIndex)];
+  RestoreRect(area.Row, area.Col, area.Height, area.Width, area.Cells);
   area = SavedArea{};
-  --stack.top_index;
-  const WindowRecord& below = stack.records[static_cast<std::size_t>(stack.top_index)];
-  if (stack.top_index == 0) {
+  --stack.TopIndex;
+  const WindowRecord& below = stack.Records[static_cast<std::size_t>(stack.TopIndex)];
+  if (stack.TopIndex == 0) {
     SetWindow(1, 1, kScreenColumns, kScreenRows);
   } else {
     SetWindowToInterior(below);

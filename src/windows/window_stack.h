@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -30,22 +31,25 @@ struct WindowRecord {
   int SavedY = 0;
 };
 
-// What an open window covers, kept for its closing. The rectangle is the
-// window and its shadow's side, cut to the screen, so the buffer holds exactly
-// the cells saved.
+// What an open window covers, kept for its closing: its save buffer and
+// the rectangle it was taken from. The rectangle is the window and its
+// shadow's side, cut to the screen, so the buffer holds exactly the cells
+// saved.
 struct SavedArea {
-  int row = 0;
-  int col = 0;
-  int height = 0;
-  int width = 0;
-  std::vector<std::uint8_t> cells;
+  int Row = 0;
+  int Col = 0;
+  int Height = 0;
+  int Width = 0;
+  std::vector<std::uint8_t> Cells;  // rows top first, character and attribute per cell
 };
 
 struct WindowStackState {
-  std::array<WindowRecord, kMaxOpenWindows + 1> records{};  // 0 is the whole screen
-  std::array<SavedArea, kMaxOpenWindows + 1> saved{};       // 0 unused
-  int top_index = 0;        // open windows, and the top record's number
-  int explode_delay = 500;  // ExplodeDelay: busy-wait iterations per growth step
+  std::array<WindowRecord, kMaxOpenWindows + 1> Records{};   // 0 is the whole screen
+  std::array<SavedArea, kMaxOpenWindows + 1> SaveBuffers{};  // 0 unused
+  int TopIndex = 0;  // open windows, and the top record's number
+  // ExplodeDelay: the pause after each growth step shown. At most 13 steps
+  // (the whole screen), so a window grows in well under a tenth of a second.
+  std::chrono::microseconds ExplodeDelay{3000};
 };
 
 WindowStackState& WindowStack();
@@ -54,9 +58,23 @@ void ResetWindowStack();
 
 // Takes the console's current attribute and cursor as the base of the stack.
 void InitWindows();
+// The window that OpenWindow opens, named field by field at the call:
+//   OpenWindow({.row = 5, .col = 5, .height = 3, .width = 70, ...});
+struct WindowShape {
+  int row = 1;          // frame's top line
+  int col = 1;          // frame's left edge
+  int height = 3;       // both frame lines included
+  int width = 3;        // both frame columns included
+  int window_attr = 0;  // interior, and CurrentAttr while the window is on top
+  int frame_attr = 0;
+  int style = 0;  // 0..16
+  int shadow_attr = 0;
+  int shadow_code = 0;   // 0 none; odd left, even right (table in the .cc)
+  bool explode = false;  // grow the window out of its centre
+};
+
 // A 31st window is refused with error 203, before anything changes.
-void OpenWindow(int row, int col, int height, int width, int windowAttr, int frameAttr, int style,
-                int shadowAttr, int shadowCode, int explode);
+void OpenWindow(const WindowShape& shape);
 // position 1..3 top left/centre/right, 4..6 the same on the bottom line.
 void WindowTitle(int position, int attr, std::string_view text);
 // With no window open, does nothing.

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +19,9 @@ namespace {
 
 using testing::DoorListBytes;
 using testing::DoorListWithNames;
-using testing::FileExists;
+using testing::Listing;
 using testing::ReadFileBytes;
+using testing::RunErrorOf;
 using testing::ScopedTempDir;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
@@ -53,15 +53,6 @@ std::vector<std::string> Names(int count) {
   return names;
 }
 
-// Files that no test created: a temporary bulletin left behind would show here.
-std::vector<std::string> Listing() {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class BulletinBuilderTest : public ::testing::Test {
  protected:
@@ -77,12 +68,7 @@ class BulletinBuilderTest : public ::testing::Test {
   }
   // Runs the builder expecting run-time error `code`.
   void ExpectError(int code) {
-    try {
-      BuildBulletin(kBulletin, kBanner);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, code);
-    }
+    EXPECT_EQ(RunErrorOf([] { BuildBulletin(kBulletin, kBanner); }), code);
   }
 
   ScopedTempDir dir_;
@@ -231,12 +217,8 @@ TEST_F(BulletinBuilderTest, MissingDoorListIsError2AndTheOldBulletinStays) {
 
 TEST_F(BulletinBuilderTest, MissingBulletinDirectoryIsError3) {
   WriteFileBytes("qtbull.ans", Lines({kRow}));
-  try {
-    BuildBulletin("no/such/bulletin.ans", kBanner);
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kPathNotFound);
-  }
+  EXPECT_EQ(RunErrorOf([] { BuildBulletin("no/such/bulletin.ans", kBanner); }),
+            kPathNotFound);
 }
 
 TEST_F(BulletinBuilderTest, BreakStopsTheWriteAndLeavesTheOldBulletin) {
@@ -258,11 +240,15 @@ TEST_F(BulletinBuilderTest, ExistingBulletinKeepsItsModeAndANewOneFollowsTheUmas
   ASSERT_EQ(stat(kBulletin.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0604u);
 
-  const mode_t previous = umask(027);
-  BuildBulletin("new.ans", kBanner);
-  umask(previous);
-  ASSERT_EQ(stat("new.ans", &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  // A new one takes 0666 less the umask, so a group may share it.
+  for (const auto& [mask, mode] : testing::kUmaskModes) {
+    std::filesystem::remove("new.ans");
+    const mode_t previous = umask(mask);
+    BuildBulletin("new.ans", kBanner);
+    umask(previous);
+    ASSERT_EQ(stat("new.ans", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+  }
 }
 
 TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
@@ -272,6 +258,13 @@ TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
   std::filesystem::create_symlink("www/doors.ans", kBulletin);
   Build(Lines({kRow}));
   EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
+  EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
+  // A relative target is taken from the link's own folder, not the current one.
+  std::filesystem::create_directory("out");
+  std::filesystem::create_symlink("../www/doors.ans", "out/bull.ans");
+  WriteFileBytes("www/doors.ans", "old");
+  BuildBulletin("out/bull.ans", kBanner);
+  EXPECT_TRUE(std::filesystem::is_symlink("out/bull.ans"));
   EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
 }
 

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -26,8 +25,8 @@
 namespace doortally {
 namespace {
 
-using testing::DoorListBytes;
 using testing::DoorListWithNames;
+using testing::Listing;
 using testing::ReadDoorList;
 using testing::ReadFileBytes;
 using testing::RunDoorTallyBinary;
@@ -54,21 +53,12 @@ std::vector<std::string> DoorNames(int count) {
   return names;
 }
 
-// A board in the current directory: the door list, the template and node/DOOR.SYS.
+// A board in the current directory whose node holds a real board's drop file.
 void MakeBoard(int doors_in_use) {
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(DoorNames(doors_in_use))));
-  WriteFileBytes("qtbull.ans", ScreenTemplate());
-  std::filesystem::create_directory("node");
+  testing::MakeBoard({.doors = DoorListWithNames(DoorNames(doors_in_use)),
+                      .bulletin_template = ScreenTemplate(),
+                      .node = "node"});
   WriteFileBytes("node/DOOR.SYS", ReadFileBytes(TestDataPath("real/doorsys/roo/DOOR.SYS")));
-}
-
-std::vector<std::string> Listing(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 
@@ -101,6 +91,27 @@ TEST_F(BulletinRunTest, PlayRecordsTheDoorAndRebuildsTheBulletin) {
   EXPECT_EQ(bulletin.substr(bulletin.size() - kBanner.size() - 5), "   " + kBanner + "\r\n");
   EXPECT_EQ(Listing("."),
             (std::vector<std::string>{"bulletin.ans", "node", "qtbull.ans", "qtdrlist.dat"}));
+}
+
+TEST_F(BulletinRunTest, RebuildMakesAPlaysBulletinAndCountsNothing) {
+  MakeBoard(30);
+  ASSERT_EQ(RunDoorTallyBinary({"node", "2", "played.ans"}).status, 0);
+  const std::string list = ReadFileBytes("qtdrlist.dat");
+  const RunResult run = RunDoorTallyBinary({"/B", "rebuilt.ans"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, kBanner + "\n");
+  EXPECT_EQ(ReadFileBytes("rebuilt.ans"), ReadFileBytes("played.ans"));
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list);
+  // Its failures are a play's bulletin's: the old bulletin stays.
+  std::filesystem::rename("qtbull.ans", "qtbull.old");
+  const RunResult no_template = RunDoorTallyBinary({"/B", "rebuilt.ans"});
+  EXPECT_EQ(no_template.status, 2);
+  EXPECT_EQ(no_template.output, kBanner + "\nERROR :FILE NOT FOUND\n");
+  std::filesystem::rename("qtbull.old", "qtbull.ans");
+  const RunResult no_folder = RunDoorTallyBinary({"/B", "nowhere/rebuilt.ans"});
+  EXPECT_EQ(no_folder.status, 3);
+  EXPECT_EQ(ReadFileBytes("rebuilt.ans"), ReadFileBytes("played.ans"));
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list);
 }
 
 TEST_F(BulletinRunTest, MissingTemplateIsError2AfterThePlayIsRecorded) {

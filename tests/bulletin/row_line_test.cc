@@ -101,6 +101,35 @@ TEST(RowLineTest, LongLinesStayWhole) {
   EXPECT_EQ(filled.substr(280), "500|SKYRAID" + std::string(18, ' ') + "|\x1b[0m");
 }
 
+TEST(RowLineTest, NamesThatMakeOrCompletePlaceholdersFillAsReplacingInTurnDoes) {
+  const std::string name = std::string(kNamePlaceholder);
+  const std::string lines[] = {
+      "000 " + name + " TTTTTT DDDDDDDD " + std::string(kPlayerPlaceholder),
+      "000 TTT" + name + "TTT DDDD" + name.substr(0, 3) + "DDDD",  // letters on both sides
+      "TTTTTT 000 " + name + " DDDDDDDD",                          // a count before the name
+      "000 DDDDDDD" + name + "PPPPPPPPPPPPPPPPPPPPP TTTTTT",
+      "000 " + name + "TTTTT",
+  };
+  const std::string names[] = {
+      "THE TTTTTT MAZE", "TTT", "T", "TTTTTTTTTTTTTTTTTTTTTTTTT", "DDDDDDDD DATES",
+      "D", "PPPPPPPPPPPPPPPPPPPPPPPPP", "P", "TTTTTTDDDDDDDD", "XXXXXXXXXXXXXXXXXXXXXXXXT",
+      "BATTLE OF THE TT", "GALAXY OF CRAGS",
+  };
+  for (const std::string& line : lines) {
+    for (const std::string& door_name : names) {
+      const DoorRecord record = Played(door_name, 42, 1995, 3, 7, "TTTTTT PPPP");
+      EXPECT_EQ(FillRowLine(line, 6, record), FillRowLineInTurn(line, 6, record))
+          << line << " / " << door_name;
+    }
+  }
+}
+
+TEST(RowLineTest, ADamagedDateWiderThanItsPlaceholderMovesTheRestOfTheLine) {
+  const DoorRecord record = Played("LORD", 3, 2150, 100, 7, "SETH");
+  EXPECT_EQ(FillRowLine("[DDDDDDDD][" + std::string(kPlayerPlaceholder) + "]", 0, record),
+            "[100/07/150][SETH" + std::string(18, ' ') + "]");
+}
+
 TEST(RowLineTest, BlankingClearsTheFirstOfEachPlaceholder) {
   EXPECT_EQ(BlankPlaceholders(kRowLine), std::string(kRowLine.size(), ' '));
   EXPECT_EQ(BlankPlaceholders("\x1b[1m000 000 TTTTTT\xb3"),

@@ -66,6 +66,10 @@ const KeyCase kSequences[] = {
     {"\x1bZ", {44, 0}},
     {"\x1bq", {16, 0}},
     {"\x1b[Z", {15, 0}},
+    {"\x1b[@", kIns},  // ANSI-BBS terminals
+    {"\x1b[K", kEnd},
+    {"\x1b[V", kPgUp},
+    {"\x1b[U", kPgDn},
 };
 
 TEST(KeyDecoderTest, EscapeSequencesGiveTheirPcPairs) {
@@ -113,6 +117,25 @@ TEST(KeyDecoderTest, TypedUnicodeBecomesItsCp437Code) {
   EXPECT_EQ(DecodeKey("\xc3", false), (DecodeResult{DecodeStatus::kInvalid, {}, 1}));
   EXPECT_EQ(DecodeKey("\xff"), (DecodeResult{DecodeStatus::kInvalid, {}, 1}));
   EXPECT_EQ(DecodeKey("\xc3(").length, 1u);  // a broken character loses only its lead byte
+}
+
+// A PC-ANSI terminal types CP437 bytes and sends DEL for Delete; the rest
+// decodes as on any terminal.
+TEST(KeyDecoderTest, PcAnsiTerminalsTypeCp437BytesAndDelForDelete) {
+  const KeyCase cases[] = {
+      {"\x82", {0, 0x82}}, {"\xb0", {0, 0xB0}}, {"\xff", {0, 0xFF}},  {"\xc3", {0, 0xC3}},
+      {"\x7f", kDel},      {"\x08", {14, 8}},   {"a", {30, 'a'}},     {"\r", {28, 13}},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(DecodeKey(c.bytes, true, Charset::kCp437),
+              (DecodeResult{DecodeStatus::kKey, c.key, 1}))
+        << testing::PrintToString(c.bytes);
+  }
+  // A UTF-8 pair is two CP437 characters there.
+  EXPECT_EQ(DecodeKey("\xc3\xa9", true, Charset::kCp437).length, 1u);
+  for (const KeyCase& c : kSequences) {
+    EXPECT_EQ(DecodeKey(c.bytes, true, Charset::kCp437).key, c.key);
+  }
 }
 
 TEST(KeyDecoderTest, WaitingSettlesUnfinishedEscapes) {

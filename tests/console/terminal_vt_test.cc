@@ -30,18 +30,14 @@ namespace {
 using testing::VtScreen;
 
 ScreenBuffer DriverScreen() {
-  ScreenBuffer screen{};
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    screen[at] = ' ';
-    screen[at + 1] = 0x17;
-  }
+  ScreenBuffer screen;
+  screen.fill(Cell{' ', 0x17});
   const std::string_view title = "DRIVER \x01\x10\xB0";
   for (std::size_t i = 0; i < title.size(); ++i) {
-    screen[2 * i] = static_cast<std::uint8_t>(title[i]);
-    screen[2 * i + 1] = 0x1E;
+    CellAt(screen, Row(1), Column(1 + static_cast<int>(i))) =
+        Cell{static_cast<std::uint8_t>(title[i]), 0x1E};
   }
-  screen[kScreenBytes - 2] = 'Z';  // the last cell
-  screen[kScreenBytes - 1] = 0x4F;
+  CellAt(screen, Row(kScreenRows), Column(kScreenColumns)) = Cell{'Z', 0x4F};
   return screen;
 }
 constexpr int kDriverCursorColumn = 5, kDriverCursorRow = 3;
@@ -53,10 +49,10 @@ void Report(int fd, const std::string& line) {
 
 // The child's whole life: show the screen, report keys until Esc, and report
 // how it ended after the terminal object is gone.
-int Drive(int report_fd, bool draw) {
+int Drive(int report_fd, bool draw, Charset charset) {
   try {
     {
-      const std::unique_ptr<Terminal> terminal = Terminal::Create();
+      const std::unique_ptr<Terminal> terminal = Terminal::Create(charset);
       const ScreenBuffer screen = DriverScreen();
       while (draw) {
         terminal->Show(screen, kDriverCursorColumn, kDriverCursorRow);
@@ -81,11 +77,12 @@ struct DriverSetup {
   int columns = 100;
   int rows = 30;
   bool draw = true;  // false: the terminal is made and given back unused
+  Charset charset = Charset::kUtf8;
 };
 
 class DriverProcess {
  public:
-  explicit DriverProcess(const DriverSetup& setup) {
+  explicit DriverProcess(const DriverSetup& setup) : screen_(setup.charset) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
     slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
@@ -108,7 +105,7 @@ class DriverProcess {
         unsetenv("TERM");
       }
       InstallBreakHandlers();
-      _exit(Drive(report[1], setup.draw));
+      _exit(Drive(report[1], setup.draw, setup.charset));
     }
     close(report[1]);
     report_ = report[0];
@@ -245,6 +242,23 @@ TEST(TerminalVtTest, ShowsTheScreenReadsKeysAndGivesTheTerminalBack) {
   EXPECT_TRUE(driver.ModesRestored());
 }
 
+// A PC-ANSI terminal: the screen in CP437 bytes and bold, and its keys as it
+// sends them: Ins, PgUp, PgDn and End as ANSI-BBS codes, DEL for Delete and
+// BS for Backspace, typed CP437 bytes as they are.
+TEST(TerminalVtTest, APcAnsiTerminalGetsCp437AndIsReadAsItTypes) {
+  DriverProcess driver({.charset = Charset::kCp437});
+  ASSERT_TRUE(driver.WaitForScreen()) << driver.screen().RowText(1);
+  EXPECT_NE(driver.output().find("\x1b[0;1;33;44mDRIVER o>\xb0"), std::string::npos);
+  driver.Send("\x1b[@\x1b[V\x1b[U\x1b[K\x7f\x08\x82\xb0\x1b[A\x1b");
+  EXPECT_TRUE(driver.WaitForReports(
+      "key 82/0\nkey 73/0\nkey 81/0\nkey 79/0\nkey 83/0\nkey 14/8\nkey 0/130\nkey 0/176\n"
+      "key 72/0\nkey 1/27\nend\n"))
+      << driver.reports();
+  EXPECT_EQ(driver.Join(), 0);
+  EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
+  EXPECT_TRUE(driver.ModesRestored());
+}
+
 TEST(TerminalVtTest, EveryBreakEndsTheReadAndRestoresTheTerminal) {
   const std::pair<const char*, std::function<void(DriverProcess&)>> breaks[] = {
       {"Ctrl-C", [](DriverProcess& d) { d.Send("\x03"); }},
@@ -300,6 +314,67 @@ TEST(TerminalVtTest, ASmallTerminalShowsANoticeUntilResized) {
   EXPECT_TRUE(driver.WaitForReports("key 48/98\nkey 1/27\nend\n")) << driver.reports();
   EXPECT_EQ(driver.Join(), 0);
   EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
+}
+
+TEST(TerminalVtTest, TheNoticeIsForTerminalsNarrowerOrShorterThan80By25) {
+  struct Size {
+    int columns;
+    int rows;
+    bool notice;
+  };
+  const Size sizes[] = {
+      {79, 25, true}, {80, 24, true}, {40, 10, true}, {80, 25, false}, {132, 43, false},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    DriverProcess driver({.columns = size.columns, .rows = size.rows});
+    if (size.notice) {
+      const std::string line = "This terminal is " + std::to_string(size.columns) + " x " +
+                               std::to_string(size.rows) + ".";
+      EXPECT_TRUE(driver.PumpUntil([&] { return driver.screen().RowText(2).starts_with(line); }))
+          << driver.screen().RowText(2);
+    } else {
+      EXPECT_TRUE(driver.WaitForScreen()) << driver.screen().RowText(1);
+    }
+    driver.Send("\x03");
+    EXPECT_TRUE(driver.WaitForReports("break\n")) << driver.reports();
+    EXPECT_EQ(driver.Join(), 0);
+  }
+}
+
+// Over a network an arrow key can come in two packets: the rest of it within
+// the escape wait still makes the key, and a lone Esc stays Esc.
+TEST(TerminalVtTest, AnArrowKeySplitAfterItsEscapeIsStillTheKey) {
+  DriverProcess driver({});
+  ASSERT_TRUE(driver.WaitForScreen());
+  driver.Send("\x1b");
+  // Until the driver has read the Esc, then the rest at once (bounded: 2 s).
+  for (int polls = 0; polls < 20000 && driver.InputPending(); ++polls) usleep(100);
+  ASSERT_FALSE(driver.InputPending());
+  driver.Send("[B");
+  EXPECT_TRUE(driver.WaitForReports("key 80/0\n")) << driver.reports();
+  driver.Send("\x1b");
+  EXPECT_TRUE(driver.WaitForReports("key 80/0\nkey 1/27\nend\n")) << driver.reports();
+  EXPECT_EQ(driver.Join(), 0);
+}
+
+// The notice names Esc and Ctrl-C: both act while it is up, other keys not.
+TEST(TerminalVtTest, TheKeysTheNoticeNamesLeaveFromIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\x1b", "key 1/27\nend\n"},
+      {"\x03", "break\n"},
+  };
+  for (const auto& [key, reports] : cases) {
+    SCOPED_TRACE(reports);
+    DriverProcess driver({.columns = 40, .rows = 10});
+    ASSERT_TRUE(driver.PumpUntil([&] {
+      return driver.screen().RowText(4).starts_with("Esc: save and leave.");
+    })) << driver.screen().RowText(4);
+    driver.Send(std::string("a\x1b[B") + key);
+    EXPECT_TRUE(driver.WaitForReports(reports)) << driver.reports();
+    EXPECT_EQ(driver.Join(), 0);
+    EXPECT_TRUE(driver.ModesRestored());
+  }
 }
 
 TEST(TerminalVtTest, NoTerminalIsError152AtOnceWithNothingDrawn) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/console.h"
 #include "text/cp437.h"
 
@@ -17,7 +18,9 @@ namespace doortally::testing {
 
 class VtScreen {
  public:
-  VtScreen() { Clear(); }
+  // A PC-ANSI terminal (kCp437) takes bytes as CP437 characters and knows
+  // bold but no bright colour codes.
+  explicit VtScreen(Charset charset = Charset::kUtf8) : charset_(charset) { Clear(); }
 
   void Feed(std::string_view bytes) {
     pending_ += bytes;
@@ -30,22 +33,26 @@ class VtScreen {
     pending_.erase(0, at);
   }
 
-  // Whether the terminal shows exactly these cells (byte 0 shows as a blank).
+  // Whether the terminal shows exactly these cells (byte 0 shows as a blank,
+  // and on a PC-ANSI terminal a control-range glyph as its stand-in).
   bool Shows(const ScreenBuffer& screen) const {
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      const std::uint8_t ch = screen[at] == 0 ? ' ' : screen[at];
-      if (cells_[at] != ch || cells_[at + 1] != screen[at + 1]) return false;
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      std::uint8_t ch = screen[i].ch == 0 ? ' ' : screen[i].ch;
+      if (charset_ == Charset::kCp437) ch = PrintableCp437(ch);
+      if (cells_[i] != Cell{ch, screen[i].attr}) return false;
     }
     return true;
   }
   std::string RowText(int row) const {
     std::string text;
     for (int column = 1; column <= kScreenColumns; ++column) {
-      AppendUtf8(text, Cp437ToUnicode(cells_[Offset(column, row)]));
+      AppendUtf8(text, Cp437ToUnicode(CellAt(cells_, Row(row), Column(column)).ch));
     }
     return text;
   }
-  std::uint8_t AttrAt(int column, int row) const { return cells_[Offset(column, row) + 1]; }
+  std::uint8_t AttrAt(int column, int row) const {
+    return CellAt(cells_, Row(row), Column(column)).attr;
+  }
 
   int column() const { return column_; }
   int row() const { return row_; }
@@ -56,19 +63,13 @@ class VtScreen {
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
-  static std::size_t Offset(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-  }
   void Error(std::string what) { errors_.push_back(std::move(what)); }
 
-  void Clear() {
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      cells_[at] = ' ';
-      cells_[at + 1] = Attr();  // erase takes the current background, as terminals do
-    }
-  }
+  // Erase takes the current background, as terminals do.
+  void Clear() { cells_.fill(Cell{' ', Attr()}); }
   std::uint8_t Attr() const {
-    return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (background_ << 4) | foreground_);
+    return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | (background_ << 4) | foreground_ |
+                                     (bold_ ? 8 : 0));
   }
   static int PcColor(int ansi) { return (ansi & 2) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
 
@@ -87,10 +88,12 @@ class VtScreen {
   void Sgr(std::string_view text) {
     for (int p : Params(text)) {
       if (p == 0) {
-        foreground_ = 7, background_ = 0, blink_ = false;
+        foreground_ = 7, background_ = 0, blink_ = false, bold_ = false;
       } else if (p >= 30 && p <= 37) {
         foreground_ = PcColor(p - 30);
-      } else if (p >= 90 && p <= 97) {
+      } else if (p == 1 && charset_ == Charset::kCp437) {
+        bold_ = true;
+      } else if (p >= 90 && p <= 97 && charset_ == Charset::kUtf8) {
         foreground_ = 8 + PcColor(p - 90);
       } else if (p >= 40 && p <= 47) {
         background_ = PcColor(p - 40);
@@ -125,8 +128,10 @@ class VtScreen {
         column_ = p.size() < 2 || p[1] == 0 ? 1 : p[1];
         if (row_ > kScreenRows || column_ > kScreenColumns) Error("CUP off the screen");
         wrap_pending_ = false;
+        lost_ = false;
         return;
       case 'C':
+        MovedRelatively();
         column_ += p[0] == 0 ? 1 : p[0];
         if (column_ > kScreenColumns) Error("CUF off the screen");
         return;
@@ -143,15 +148,23 @@ class VtScreen {
     }
   }
 
+  // A PC-ANSI terminal may ignore the autowrap switch and wrap as soon as
+  // the last column is written, so only an absolute move is safe after it.
+  void MovedRelatively() {
+    if (lost_) Error("a relative move after the last column");
+  }
+
   void Put(std::uint8_t ch) {
+    MovedRelatively();
     if (wrap_pending_) {
       Error("write past the last column");
       return;
     }
-    cells_[Offset(column_, row_)] = ch;
-    cells_[Offset(column_, row_) + 1] = Attr();
+    CellAt(cells_, Row(row_), Column(column_)) = Cell{ch, Attr()};
     if (column_ < kScreenColumns) {
       ++column_;
+    } else if (charset_ == Charset::kCp437) {
+      lost_ = true;
     } else if (autowrap_) {
       wrap_pending_ = true;  // the next character would wrap, or scroll at the bottom
     }
@@ -175,6 +188,7 @@ class VtScreen {
       }
       return 0;
     }
+    if (first == '\r' || first == '\n' || first == '\b') MovedRelatively();
     if (first == '\r') {
       column_ = 1;
       wrap_pending_ = false;
@@ -196,6 +210,10 @@ class VtScreen {
       Error("control byte " + std::to_string(first));
       return 1;
     }
+    if (charset_ == Charset::kCp437) {
+      Put(first);
+      return 1;
+    }
     const auto decoded = DecodeUtf8(bytes);
     if (!decoded) {
       Error("bad UTF-8");
@@ -208,6 +226,7 @@ class VtScreen {
     return decoded->length;
   }
 
+  Charset charset_;
   ScreenBuffer cells_{};
   std::string pending_;
   int column_ = 1;
@@ -215,7 +234,9 @@ class VtScreen {
   int foreground_ = 7;
   int background_ = 0;
   bool blink_ = false;
+  bool bold_ = false;
   bool wrap_pending_ = false;
+  bool lost_ = false;  // PC-ANSI: the last column was written, no CUP since
   bool cursor_visible_ = true;
   bool autowrap_ = true;
   bool alternate_ = false;

@@ -14,19 +14,14 @@ namespace {
 using testing::VtScreen;
 
 ScreenBuffer BlankScreen(std::uint8_t attr = 0x07) {
-  ScreenBuffer screen{};
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    screen[at] = ' ';
-    screen[at + 1] = attr;
-  }
+  ScreenBuffer screen;
+  screen.fill(Cell{' ', attr});
   return screen;
 }
 
 void Put(ScreenBuffer& screen, int column, int row, std::string_view text, std::uint8_t attr) {
   for (char c : text) {
-    const std::size_t at = static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1)) * 2;
-    screen[at] = static_cast<std::uint8_t>(c);
-    screen[at + 1] = attr;
+    CellAt(screen, Row(row), Column(column)) = Cell{static_cast<std::uint8_t>(c), attr};
     ++column;
   }
 }
@@ -144,35 +139,66 @@ TEST_F(VtWriterTest, InvalidateRepaintsOverWhateverTheTerminalShows) {
 }
 
 // Many frames of random edits (single cells, short runs, rectangles, every
-// attribute and character) keep the terminal equal to the buffer: this is
-// where a wrong cursor shortcut or a stale colour shows up.
-TEST_F(VtWriterTest, RandomEditsStayInStep) {
-  std::mt19937 random(437);
-  auto pick = [&](int low, int high) {
-    return std::uniform_int_distribution<int>(low, high)(random);
-  };
-  ScreenBuffer screen = BusyScreen();
-  for (int frame = 0; frame < 400; ++frame) {
-    const int edits = pick(1, 6);
-    for (int e = 0; e < edits; ++e) {
-      const int column = pick(1, 80), row = pick(1, 25);
-      const auto attr = static_cast<std::uint8_t>(pick(0, 255));
-      const int width = pick(0, 2) == 0 ? pick(1, 81 - column) : 1;
-      const int height = pick(0, 4) == 0 ? pick(1, 26 - row) : 1;
-      const bool recolour_only = pick(0, 3) == 0;
-      for (int r = row; r < row + height; ++r) {
-        for (int c = column; c < column + width; ++c) {
-          const std::size_t at = static_cast<std::size_t>((r - 1) * 80 + (c - 1)) * 2;
-          if (!recolour_only) screen[at] = static_cast<std::uint8_t>(pick(0, 255));
-          screen[at + 1] = attr;
+// attribute and character) keep the terminal equal to the buffer, in both
+// charsets: this is where a wrong cursor shortcut or a stale colour shows up.
+TEST(VtWriterRandomTest, RandomEditsStayInStep) {
+  for (const Charset charset : {Charset::kUtf8, Charset::kCp437}) {
+    SCOPED_TRACE(charset == Charset::kCp437 ? "CP437" : "UTF-8");
+    VtWriter writer(charset);
+    VtScreen terminal(charset);
+    terminal.Feed(kVtEnter);
+    std::mt19937 random(437);
+    auto pick = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    ScreenBuffer screen = BusyScreen();
+    for (int frame = 0; frame < 400; ++frame) {
+      const int edits = pick(1, 6);
+      for (int e = 0; e < edits; ++e) {
+        const int column = pick(1, 80), row = pick(1, 25);
+        const auto attr = static_cast<std::uint8_t>(pick(0, 255));
+        const int width = pick(0, 2) == 0 ? pick(1, 81 - column) : 1;
+        const int height = pick(0, 4) == 0 ? pick(1, 26 - row) : 1;
+        const bool recolour_only = pick(0, 3) == 0;
+        for (int r = row; r < row + height; ++r) {
+          for (int c = column; c < column + width; ++c) {
+            Cell& cell = CellAt(screen, Row(r), Column(c));
+            if (!recolour_only) cell.ch = static_cast<std::uint8_t>(pick(0, 255));
+            cell.attr = attr;
+          }
         }
       }
+      const int column = pick(1, 80), row = pick(1, 25);
+      if (frame % 97 == 0) writer.Invalidate();
+      terminal.Feed(writer.Frame(screen, column, row));
+      ASSERT_TRUE(terminal.errors().empty()) << terminal.errors().front();
+      ASSERT_TRUE(terminal.Shows(screen)) << "frame " << frame;
+      ASSERT_EQ(terminal.column(), column);
+      ASSERT_EQ(terminal.row(), row);
     }
-    const int column = pick(1, 80), row = pick(1, 25);
-    if (frame % 97 == 0) writer_.Invalidate();
-    Send(screen, column, row);
-    ExpectShown(screen, column, row);
-    if (HasFatalFailure() || HasFailure()) return;
+  }
+}
+
+// A PC-ANSI terminal gets the bytes themselves, bold for a bright
+// foreground, and a printable stand-in wherever a glyph is a control byte.
+TEST(VtWriterCp437Test, FramesSendBytesBoldAndStandIns) {
+  ScreenBuffer screen = BlankScreen();
+  Put(screen, 1, 1, "A", 0x1C);  // light red on blue
+  Put(screen, 2, 1, "B", 0xC9);  // light blue on red, blinking
+  Put(screen, 3, 1, "C", 0x04);  // red on black
+  Put(screen, 1, 2, std::string_view("\x01\x10\x11\x18\x19\x7f\x00|\xb0\xdb\x82\x1b\x0d", 13),
+      0x07);
+  VtWriter writer(Charset::kCp437);
+  const std::string bytes = writer.Frame(screen, 1, 3);
+  EXPECT_NE(bytes.find("\x1b[0;1;31;44mA\x1b[0;1;34;41;5mB\x1b[0;31;40mC"), std::string::npos)
+      << bytes;
+  EXPECT_NE(bytes.find("o><^v^ |\xb0\xdb\x82<d"), std::string::npos) << bytes;
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    EXPECT_NE(byte, 0x7F);
+    if (byte < 0x20) {
+      EXPECT_TRUE(c == '\x1b' || c == '\r' || c == '\n' || c == '\b') << int{byte};
+    }
   }
 }
 
@@ -185,16 +211,16 @@ TEST(SmallTerminalNoticeTest, FitsTheTerminal) {
     EXPECT_FALSE(terminal.cursor_visible());
     const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
     std::string shown;
-    for (int row = 1; row <= std::min(rows, 3); ++row) {
+    for (int row = 1; row <= std::min(rows, 5); ++row) {
       const std::string text = terminal.RowText(row);
       EXPECT_LE(text.find_last_not_of(' ') + 1, static_cast<std::size_t>(columns)) << text;
       shown += text.substr(0, text.find_last_not_of(' ') + 1) + "|";
     }
-    if (columns >= 30 && rows >= 3) {
-      EXPECT_EQ(shown,
-                "DoorTally needs 80 x 25.|This terminal is " + size + ".|Please enlarge it.|");
+    if (columns >= 30 && rows >= 5) {
+      EXPECT_EQ(shown, "DoorTally needs 80 x 25.|This terminal is " + size +
+                           ".|Please enlarge it.|Esc: save and leave.|Ctrl-C: leave at once.|");
     }
-    if (rows < 3) {
+    if (rows < 5) {
       EXPECT_EQ(terminal.RowText(rows + 1).find_first_not_of(' '), std::string::npos);
     }
   }

@@ -21,15 +21,6 @@ using testing::ReadFileBytes;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.code;
-  }
-  return 0;
-}
-
 TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   ScopedTempDir dir;
   EnsureDoorList();
@@ -39,36 +30,38 @@ TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   EnsureDoorList();
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "");
   DoorNameTable table;
-  EXPECT_EQ(ErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
+  EXPECT_EQ(testing::RunErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
 }
 
 TEST(DoorListFileTest, NewListHonoursTheUmask) {
-  ScopedTempDir dir;
-  const mode_t previous = umask(027);
-  EnsureDoorList();
-  umask(previous);
-  struct stat info;
-  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  for (const auto& [mask, mode] : testing::kUmaskModes) {
+    ScopedTempDir dir;
+    const mode_t previous = umask(mask);
+    EnsureDoorList();
+    umask(previous);
+    struct stat info;
+    ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+  }
 }
 
 TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
   ScopedTempDir dir;
   std::filesystem::create_directory("qtdrlist.dat");
-  EXPECT_EQ(ErrorOf([] {
+  EXPECT_EQ(testing::RunErrorOf([] {
               EnsureDoorList();
               DoorNameTable table;
               LoadDoorNames(table);
             }),
             kAccessDenied);
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kFileNotFound);
+  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kFileNotFound);
 }
 
 TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {
   ScopedTempDir dir;
-  EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
+  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound);
   EXPECT_FALSE(testing::FileExists("qtdrlist.dat"));
 }
 
@@ -92,7 +85,7 @@ TEST(DoorListFileTest, RecordsOutsideTheFileAreErrorOneHundred) {
   EXPECT_EQ(list.DoorRecordCount(), 998);
   EXPECT_EQ(list.ReadDoorRecord(997).DoorName.view(), BlankDoorName().view());
   for (int k : {-1, 998, 999, 32767}) {
-    EXPECT_EQ(ErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
+    EXPECT_EQ(testing::RunErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
   }
   EXPECT_EQ(list.ReadDoorRecords(990, 20).size(), 8u);
 }
@@ -163,7 +156,7 @@ TEST(DoorListFileTest, ABatchWaitingForTheLockOfARemovedListEndsWithErrorTwo) {
   WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
   WhileAnotherHolderChangesTheList(
       [](const DoorListFile&) { unlink("qtdrlist.dat"); },
-      [] { EXPECT_EQ(ErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
+      [] { EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
 }
 
 }  // namespace

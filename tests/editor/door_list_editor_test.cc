@@ -26,12 +26,6 @@ namespace {
 
 using namespace doortally::testing;
 
-std::string Repeat(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 std::string Padded(const std::string& name) { return PadRight(name, 20).str(); }
 
 std::vector<std::string> NumberedNames(int count) {
@@ -175,10 +169,7 @@ TEST_F(DoorListEditorTest, EscSavesAndClearsInTheLastAttribute) {
     Run(c.keys);
     EXPECT_EQ(terminal_->terminal().keys_read(), c.keys.size()) << c.what;
     EXPECT_EQ(CurrentAttr(), c.attr) << c.what;
-    for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-      ASSERT_EQ(Screen()[at], ' ') << c.what;
-      ASSERT_EQ(Screen()[at + 1], c.attr) << c.what;
-    }
+    for (const Cell& cell : Screen()) ASSERT_EQ(cell, (Cell{' ', c.attr})) << c.what;
   }
   // The last case renamed door 1 and left through the save.
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), "XOOR 001" + std::string(13, ' '));
@@ -227,12 +218,7 @@ class RemovingTerminal : public FakeTerminal {
 TEST_F(DoorListEditorTest, ListRemovedWhileRunningIsErrorTwo) {
   RemovingTerminal terminal({kKeyDown, kKeyIns, kKeyEsc}, 1);
   AttachTerminal(&terminal);
-  try {
-    DoorListEditor();
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kFileNotFound);
-  }
+  EXPECT_EQ(testing::RunErrorOf([] { DoorListEditor(); }), kFileNotFound);
   AttachTerminal(nullptr);
   EXPECT_EQ(terminal.keys_read(), 2u);
   EXPECT_FALSE(FileExists("qtdrlist.dat"));
@@ -241,12 +227,7 @@ TEST_F(DoorListEditorTest, ListRemovedWhileRunningIsErrorTwo) {
 TEST_F(DoorListEditorTest, ShortListIsErrorHundredWithNothingDrawn) {
   WriteFileBytes("qtdrlist.dat", DoorListBytes(std::vector<DoorRecord>(10, BlankDoorRecord())));
   const ScreenBuffer before = Screen();
-  try {
-    Run({kKeyEsc});
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kReadPastEnd);
-  }
+  EXPECT_EQ(testing::RunErrorOf([&] { Run({kKeyEsc}); }), kReadPastEnd);
   EXPECT_TRUE(frames().empty());
   EXPECT_EQ(Screen(), before);
 }

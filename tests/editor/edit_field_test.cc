@@ -7,6 +7,7 @@
 
 #include "fake_terminal.h"
 #include "screen_dump.h"
+#include "test_support.h"
 
 namespace doortally {
 namespace {
@@ -37,12 +38,6 @@ FieldRun RunField(const std::string& initial, int width, std::vector<KeyStroke> 
   std::uint8_t exit_code = 0;
   const Text text = EditField(1, 1, static_cast<std::uint8_t>(width), Text(initial), exit_code);
   return {text.str(), WhereX(), exit_code};
-}
-
-std::string Repeat(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
 }
 
 const std::string kBlankName = "EMPTY" + std::string(16, ' ');
@@ -124,11 +119,19 @@ TEST(EditFieldTest, KeyScripts) {
        {"GALAXY {Z}", 11, 27}},
       {"Up ends with 72", "AB", 25, Keys({{Typed('x'), kKeyUp}}), {"XB", 2, 72}},
       {"Down ends with 80", "AB", 25, Keys({{kKeyDown}}), {"AB", 1, 80}},
-      {"control characters are stored",
+      // Ctrl-G, Tab, Ctrl-A, the glyphs typed as codes 12, 31 and 127 (the
+      // decoder gives them scan 0), and Ctrl-Backspace's pair.
+      {"control codes are never stored",
        "",
        25,
-       Keys({{Typed('\x07'), Typed('\t'), kKeyEnter}}),
-       {"\x07\t", 3, 13}},
+       Keys({{{34, 7}, {15, 9}, {30, 1}, {0, 0x0C}, {0, 0x1F}, {0, 0x7F}, {14, 127}, Typed('a'),
+              {0, 0x80}, kKeyEnter}}),
+       {"A\x80", 3, 13}},
+      {"control bytes of the name as loaded stay",
+       "\x0C" "ab\x7F",
+       25,
+       Keys({{kKeyRight, {0, 0x07}, Typed('x'), kKeyEnter}}),
+       {"\x0C" "XB\x7F", 3, 13}},
       {"commands by scan code with character 8",
        "ABC",
        25,

@@ -3,6 +3,7 @@
 // list file checked byte for byte after each run. Every ending must leave the
 // terminal as it was found. Skipped only where tmux is not installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -252,6 +253,27 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
   LeaveWithEsc(*pane, records);
 }
 
+TEST_F(EditorTmuxTest, RenameFieldStoresNoControlCodes) {
+  // A name holding a form feed and BEL, from an older editor, stays as it is.
+  std::vector<DoorRecord> records = DoorListWithNames({"", "OLD\x0C\x07NAME" + std::string(12, ' ')});
+  auto pane = Start(&records);
+  ASSERT_TRUE(pane);
+
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitForText("ENTER DOOR NAME"));
+  pane->Type("a");
+  // Tab, Ctrl-G, Ctrl-A, Ctrl-L, and glyphs whose CP437 codes are 12, 7 and 127.
+  pane->Keys({"Tab", "C-g", "C-a", "C-l"});
+  pane->Type("♀•⌂b");
+  ASSERT_TRUE(pane->WaitForText("║ab"));
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return SlotText(s, 1, 1, 3) == "AB "; },
+                            "the renamed door"));
+  records[0].DoorName = Padded("AB");
+  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
+}
+
 TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
   const std::vector<DoorRecord> records = NumberedList();
   // At door 2: a blank door before it, the last door dropped.
@@ -380,6 +402,101 @@ TEST_F(EditorTmuxTest, BreaksEndAtOnceWithNothingHalfWritten) {
   }
 }
 
+// One editor at a time on a door list, while every node goes on playing; on
+// both lock branches, so CI runs these with the flock build too.
+class OneEditorTest : public EditorTmuxTest {
+ protected:
+  // A board of numbered doors with a template and a node, as plays need it.
+  std::string MakePlayableBoard() {
+    const std::string board = dir_.path() + "/board";
+    mkdir(board.c_str(), 0755);
+    InFolder in(board);
+    MakeBoard({.doors = NumberedList()});
+    return board;
+  }
+  // Another editor on `board`, with its pane's own files in a folder of its own.
+  std::unique_ptr<EditorPane> Second(const std::string& board) {
+    const std::string scratch = dir_.path() + "/pane" + std::to_string(++panes_);
+    mkdir(scratch.c_str(), 0755);
+    auto pane = std::make_unique<EditorPane>(scratch, board);
+    pane->Launch();
+    return pane;
+  }
+  // Runs the binary in `folder` and gives it back.
+  struct InFolder {
+    explicit InFolder(const std::string& folder) : back(std::filesystem::current_path()) {
+      std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(back); }
+    std::filesystem::path back;
+  };
+
+  int panes_ = 0;
+};
+
+TEST_F(OneEditorTest, ASecondEditorIsRefusedAtOnceWhilePlaysGoOn) {
+  const std::string board = MakePlayableBoard();
+  auto first = Start(nullptr);  // the board's list
+  ASSERT_TRUE(first);
+  const std::string list = DoorList(*first);
+
+  // The same list from its own folder, and through a link from another one.
+  const std::string elsewhere = dir_.path() + "/elsewhere";
+  mkdir(elsewhere.c_str(), 0755);
+  ASSERT_EQ(symlink((board + "/qtdrlist.dat").c_str(), (elsewhere + "/qtdrlist.dat").c_str()), 0);
+  for (const std::string& folder : {board, elsewhere}) {
+    SCOPED_TRACE("a second editor in " + folder);
+    const std::vector<std::string> files = Listing(folder);
+    auto second = Second(folder);
+    EXPECT_EQ(second->WaitForExit(), 5);
+    EXPECT_TRUE(second->WaitFor(
+        [](const PaneScreen& s) {
+          return ShowsOnly(s, {std::string(kStartupBanner), "ERROR :FILE ACCESS DENIED"});
+        },
+        "the banner and the error"));
+    EXPECT_EQ(second->TerminalState(), EditorPane::kRestored);
+    EXPECT_EQ(DoorList(*first), list);
+    EXPECT_EQ(Listing(folder), files);
+  }
+
+  // A play while the editor is open is counted at once.
+  {
+    InFolder in(board);
+    EXPECT_EQ(RunDoorTallyBinary({"node1", "3", "doors.ans"}).status, 0);
+  }
+  const std::vector<DoorRecord> played = ReadDoorList(first->DoorListPath());
+  ASSERT_EQ(played.size(), static_cast<std::size_t>(kRecordCount));
+  EXPECT_EQ(played[2].TimesPlayed, 4);
+  EXPECT_EQ(played[2].LastPlayer.str(), "NIGHT OWL");
+  std::vector<DoorRecord> expected = NumberedList();
+  expected[2] = played[2];  // dated today
+
+  // The editor's insert moves the played door with its play; once it has
+  // ended, the next editor opens.
+  first->Keys({"IC"});
+  ASSERT_TRUE(first->WaitFor([](const PaneScreen& s) { return SlotText(s, 2, 1) == "DOOR 001"; },
+                             "the insert"));
+  expected.insert(expected.begin(), BlankDoorRecord());
+  expected.pop_back();
+  LeaveWithEsc(*first, expected);
+  auto next = Second(board);
+  ASSERT_TRUE(next->WaitForText("GAME NUM:001"));
+  LeaveWithEsc(*next, expected);
+}
+
+TEST_F(OneEditorTest, AnEditorKilledWithSigkillLeavesTheListFree) {
+  const std::vector<DoorRecord> records = NumberedList();
+  auto killed = Start(&records);
+  ASSERT_TRUE(killed);
+  killed->Signal(SIGKILL);
+  EXPECT_EQ(killed->WaitForExit(), 128 + SIGKILL);
+
+  auto next = Second(killed->board());
+  ASSERT_TRUE(next->WaitForText("GAME NUM:001"));
+  LeaveWithEsc(*next, records);
+  EXPECT_EQ(BoardFiles(*next), std::vector<std::string>{"qtdrlist.dat"});  // no lock file
+}
+
 TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   auto pane = Start(nullptr);
   ASSERT_TRUE(pane);
@@ -387,8 +504,9 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   pane->Resize(60, 20);
   ASSERT_TRUE(pane->WaitFor(
       [](const PaneScreen& s) {
-        return ShowsOnly(
-            s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.", "Please enlarge it."});
+        return ShowsOnly(s, {"DoorTally needs 80 x 25.", "This terminal is 60 x 20.",
+                             "Please enlarge it.", "Esc: save and leave.",
+                             "Ctrl-C: leave at once."});
       },
       "the small-terminal notice"));
   pane->Resize(80, 25);
@@ -397,6 +515,21 @@ TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"Escape"});
   EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
+}
+
+// Esc leaves as the notice says, also from a name being typed in the pop-up.
+TEST_F(EditorTmuxTest, EscFromTheNoticeSavesAndLeaves) {
+  auto pane = Start(nullptr);
+  ASSERT_TRUE(pane);
+  pane->Keys({"Enter"});
+  pane->Type("ZORK");
+  ASSERT_TRUE(pane->WaitForText("ZORK"));
+  pane->Resize(40, 10);
+  ASSERT_TRUE(pane->WaitForText("Esc: save and leave."));
+  pane->Keys({"Escape"});
+  EXPECT_EQ(pane->WaitForExit(), 0);
+  EXPECT_EQ(ReadDoorList(pane->DoorListPath())[0].DoorName.str(), Padded("ZORKY"));  // over EMPTY
   EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/list_operations.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "fake_terminal.h"
+#include "files/fault_seam.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
 #include "test_support.h"
@@ -53,22 +55,10 @@ std::string Bytes(const DoorRecord& record) {
   return std::string(raw.begin(), raw.end());
 }
 
-std::string Repeat(std::string_view text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 DoorRecord RecordFrom(const std::string& bytes) {
   RecordBytes raw;
   std::copy_n(bytes.begin(), kRecordSize, raw.begin());
   return DoorRecord::FromBytes(raw);
-}
-
-// The name that loading the file's record k gives.
-std::string LoadedName(const std::string& file, int k) {
-  return RecordFrom(file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize))
-      .DoorName.str();
 }
 
 // The file's record k, byte for byte.
@@ -85,6 +75,13 @@ void ExpectListIs(const std::vector<DoorRecord>& expected) {
   }
 }
 
+// Where two files part, for a failure message that a megabyte of bytes would drown.
+std::string WhereTheyDiffer(const std::string& got, const std::string& want) {
+  const auto [at, _] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  return "got " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size()) +
+         "; they differ from byte " + std::to_string(at - got.begin());
+}
+
 class ListOperationsTest : public ::testing::Test {
  protected:
   void Start(int count) {
@@ -99,36 +96,51 @@ class ListOperationsTest : public ::testing::Test {
   DoorNameTable table_;
 };
 
-TEST_F(ListOperationsTest, InsertMovesRecordsWithTheirStatistics) {
-  for (int door : {1, 500, 999}) {
-    Start(999);
-    InsertDoor(door, table_);
-    const std::string file = ReadFileBytes("qtdrlist.dat");
-    ASSERT_EQ(file.size(), 999 * kRecordSize);
-    for (int k = 0; k < 999; ++k) {
-      const std::string expected = k < door - 1    ? Bytes(original_[k])
-                                   : k == door - 1 ? Bytes(BlankDoorRecord())
-                                                   : Bytes(original_[k - 1]);
-      ASSERT_EQ(FileRecord(file, k), expected) << "insert at " << door << ", record " << k;
-      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "insert at " << door << ", entry " << k + 1;
+// Doors A to E in a list of five records, the result of each move spelled out
+// ('_' a free slot): a shared formula for the expectation would hide an
+// off-by-one that the code shares with it.
+TEST_F(ListOperationsTest, InsertAndDeleteMoveWholeRecordsWithTheirStatistics) {
+  struct Case {
+    void (*operation)(int, DoorNameTable&);
+    const char* what;
+    int door;
+    std::string_view after;
+  };
+  const Case cases[] = {
+      {&InsertDoor, "insert", 1, "_ABCD"}, {&InsertDoor, "insert", 3, "AB_CD"},
+      {&InsertDoor, "insert", 5, "ABCD_"}, {&DeleteDoor, "delete", 1, "BCDE_"},
+      {&DeleteDoor, "delete", 3, "ABDE_"}, {&DeleteDoor, "delete", 5, "ABCD_"},
+  };
+  const std::vector<DoorRecord> doors = PlayedList(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.door));
+    WriteFileBytes("qtdrlist.dat", DoorListBytes(doors));
+    for (int door = 1; door <= kRecordCount; ++door) {
+      table_[door] = door <= 5 ? doors[door - 1].DoorName : BlankDoorName();
+    }
+    c.operation(c.door, table_);
+    std::vector<DoorRecord> expected;
+    for (const char letter : c.after) {
+      expected.push_back(letter == '_' ? BlankDoorRecord() : doors[letter - 'A']);
+    }
+    ExpectListIs(expected);
+    for (int door = 1; door <= 5; ++door) {
+      EXPECT_EQ(Name(door), expected[door - 1].DoorName.str()) << "entry " << door;
     }
   }
 }
 
-TEST_F(ListOperationsTest, DeleteMovesRecordsWithTheirStatistics) {
-  for (int door : {1, 500, 999}) {
-    Start(999);
-    DeleteDoor(door, table_);
-    const std::string file = ReadFileBytes("qtdrlist.dat");
-    ASSERT_EQ(file.size(), 999 * kRecordSize);
-    for (int k = 0; k < 999; ++k) {
-      const std::string expected = k == 998       ? Bytes(BlankDoorRecord())
-                                   : k < door - 1 ? Bytes(original_[k])
-                                                  : Bytes(original_[k + 1]);
-      ASSERT_EQ(FileRecord(file, k), expected) << "delete at " << door << ", record " << k;
-      ASSERT_EQ(Name(k + 1), LoadedName(file, k)) << "delete at " << door << ", entry " << k + 1;
-    }
-  }
+TEST_F(ListOperationsTest, TheLastOfNineHundredNinetyNineDoorsDropsOutOrBecomesFree) {
+  Start(999);
+  InsertDoor(999, table_);
+  std::vector<DoorRecord> expected = original_;
+  expected.pop_back();
+  expected.push_back(BlankDoorRecord());
+  ExpectListIs(expected);
+  Start(999);
+  DeleteDoor(999, table_);
+  ExpectListIs(expected);
+  EXPECT_EQ(Name(999), BlankDoorName().str());
 }
 
 TEST_F(ListOperationsTest, InsertThenDeleteGivesBackTheListWithTheLastDoorFree) {
@@ -143,22 +155,116 @@ TEST_F(ListOperationsTest, InsertThenDeleteGivesBackTheListWithTheLastDoorFree) 
   EXPECT_EQ(Name(300), original_[299].DoorName.str());
 }
 
-TEST_F(ListOperationsTest, ALongerFileShiftsToItsLastRecord) {
-  Start(1001);
-  InsertDoor(1, table_);
-  std::string file = ReadFileBytes("qtdrlist.dat");
-  ASSERT_EQ(file.size(), 1001 * kRecordSize);
-  EXPECT_EQ(FileRecord(file, 0), Bytes(BlankDoorRecord()));
-  EXPECT_EQ(FileRecord(file, 1000), Bytes(original_[999]));  // beyond the table, still moved
-  EXPECT_EQ(Name(999), original_[997].DoorName.str());
+// What lies past door 999 is no door: insert and delete shift the 999 doors
+// only and keep every byte after them.
+TEST_F(ListOperationsTest, BytesPastTheLastDoorStayAsTheyAre) {
+  const std::string fragment = "TAIL-FRAGMENT";
+  const std::string tails[] = {
+      fragment,
+      Bytes(PlayedDoor(999)) + Bytes(PlayedDoor(1000)) + fragment,
+      std::string(1, '\0'),
+  };
+  std::vector<DoorRecord> inserted = PlayedList(999);
+  inserted.insert(inserted.begin(), BlankDoorRecord());
+  inserted.pop_back();
+  std::vector<DoorRecord> deleted = PlayedList(999);
+  deleted.erase(deleted.begin());
+  deleted.push_back(BlankDoorRecord());
+  for (const std::string& tail : tails) {
+    for (auto [operation, expected] :
+         {std::pair{&InsertDoor, &inserted}, {&DeleteDoor, &deleted}}) {
+      SCOPED_TRACE(std::to_string(tail.size()) + " bytes past door 999");
+      Start(999);
+      WriteFileBytes("qtdrlist.dat", DoorListBytes(original_) + tail);
+      operation(1, table_);
+      const std::string list = ReadFileBytes("qtdrlist.dat");
+      EXPECT_TRUE(list == DoorListBytes(*expected) + tail)
+          << WhereTheyDiffer(list, DoorListBytes(*expected) + tail);
+      EXPECT_EQ(Name(999), expected->back().DoorName.str());
+    }
+  }
+}
 
-  DeleteDoor(1, table_);
-  file = ReadFileBytes("qtdrlist.dat");
-  ASSERT_EQ(file.size(), 1001 * kRecordSize);
-  EXPECT_EQ(FileRecord(file, 0), Bytes(original_[0]));
-  EXPECT_EQ(FileRecord(file, 999), Bytes(original_[999]));
-  EXPECT_EQ(FileRecord(file, 1000), Bytes(BlankDoorRecord()));  // the file's last record
-  EXPECT_EQ(Name(999), BlankDoorName().str());
+// A list with a gigabyte of holes and a little data past door 999: the holes
+// are not read (the memory used stays small) and stay holes in the new list.
+TEST_F(ListOperationsTest, ASparseTailIsKeptWithoutBeingReadIntoMemory) {
+  constexpr off_t kTail = off_t{1} << 30;
+  Start(999);
+  const off_t doors = static_cast<off_t>(kRecordCount * kRecordSize);
+  {
+    std::FILE* list = std::fopen("qtdrlist.dat", "r+b");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(fseeko(list, doors + kTail / 2, SEEK_SET), 0);
+    std::fputs("MIDDLE", list);
+    ASSERT_EQ(fseeko(list, doors + kTail - 3, SEEK_SET), 0);
+    std::fputs("END", list);
+    ASSERT_EQ(std::fclose(list), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat("qtdrlist.dat", &before), 0);
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  const long peak_before_kib = usage.ru_maxrss;
+
+  InsertDoor(1, table_);
+
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss - peak_before_kib, 64 * 1024) << "KiB more at the peak";
+  struct stat after;
+  ASSERT_EQ(stat("qtdrlist.dat", &after), 0);
+  EXPECT_EQ(after.st_size, doors + kTail);
+  if (before.st_blocks * 512 < kTail / 16) {  // this file system keeps holes
+    EXPECT_LT(after.st_blocks * 512, kTail / 16) << "the holes were written out";
+  }
+  std::FILE* list = std::fopen("qtdrlist.dat", "rb");
+  ASSERT_NE(list, nullptr);
+  auto bytes_at = [&](off_t at, std::size_t count) {
+    std::string bytes(count, '?');
+    fseeko(list, at, SEEK_SET);
+    bytes.resize(std::fread(bytes.data(), 1, count, list));
+    return bytes;
+  };
+  EXPECT_EQ(bytes_at(0, kRecordSize), Bytes(BlankDoorRecord()));
+  EXPECT_EQ(bytes_at(doors, 4), std::string(4, '\0'));
+  EXPECT_EQ(bytes_at(doors + kTail / 2 - 1, 8), std::string(1, '\0') + "MIDDLE" + '\0');
+  EXPECT_EQ(bytes_at(doors + kTail - 4, 8), std::string(1, '\0') + "END");
+  std::fclose(list);
+}
+
+// Where the kernel will not copy between the two files (another file system
+// type, an old kernel), the tail goes through a buffer: every refusal of a
+// call, in turn, either ends the insert with an error and the list whole, or
+// is taken in stride and gives the same bytes as the kernel's copy.
+TEST_F(ListOperationsTest, WhereTheKernelWillNotCopyTheTailABufferDoes) {
+  const std::string tail = Bytes(PlayedDoor(999)) + "TAIL-FRAGMENT";
+  std::vector<DoorRecord> inserted = PlayedList(999);
+  inserted.insert(inserted.begin() + 1, BlankDoorRecord());
+  inserted.pop_back();
+  const std::string old_list = DoorListBytes(PlayedList(999)) + tail;
+  const std::string new_list = DoorListBytes(inserted) + tail;
+  for (const int refusal : {EXDEV, EINVAL, EOPNOTSUPP}) {
+    SCOPED_TRACE("refused with errno " + std::to_string(refusal));
+    int taken_in_stride = 0;
+    for (long n = 1;; ++n) {
+      Start(999);
+      WriteFileBytes("qtdrlist.dat", old_list);
+      ArmFault(n, refusal);
+      const int error = RunErrorOf([&] { InsertDoor(2, table_); });
+      const bool hit = Faults().calls >= n;
+      ArmFault(0);
+      if (!hit) break;
+      const std::string list = ReadFileBytes("qtdrlist.dat");
+      if (error == 0) {
+        ++taken_in_stride;
+        EXPECT_TRUE(list == new_list) << "call " << n << ": " << WhereTheyDiffer(list, new_list);
+      } else {
+        EXPECT_TRUE(list == old_list || list == new_list)  // the close after the move may fail
+            << "call " << n << ", error " << error << ": " << WhereTheyDiffer(list, old_list);
+      }
+      EXPECT_EQ(Listing().size(), 1u) << "call " << n;
+    }
+    EXPECT_GE(taken_in_stride, 1);
+  }
 }
 
 TEST_F(ListOperationsTest, MovesKeepPermissionsAndLeaveNoTemporaryFile) {
@@ -216,6 +322,11 @@ TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {
   EXPECT_EQ(CurrentAttr(), 0x07);
 }
 
+std::vector<KeyStroke> Keys(std::vector<KeyStroke> keys, KeyStroke last) {
+  keys.push_back(last);
+  return keys;
+}
+
 TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
   struct Case {
     std::vector<KeyStroke> keys;
@@ -227,6 +338,9 @@ TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
       {{Typed('x'), kKeyUp}, "XOOR 001" + std::string(13, ' '), 72},
       {{kKeyDown}, "DOOR 001" + std::string(13, ' '), 80},
       {{kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyEnter}, std::string(21, ' '), 13},
+      // The field holds 25 characters, as the record does; a 26th is refused.
+      {Keys(TypedText("abcdefghijklmnopqrstuvwxy"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
+      {Keys(TypedText("abcdefghijklmnopqrstuvwxyz"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
   };
   for (const Case& c : cases) {
     Start(999);
@@ -258,30 +372,20 @@ TEST_F(ListOperationsTest, SaveWritesNamesAndKeepsStatisticsStoredMeanwhile) {
   EXPECT_EQ(saved[4].LastPlayer.str(), "SOMEONE ELSE");
   changed[4].DoorName = "NEW NAME             ";
   ExpectListIs(changed);
-  for (std::size_t at = 0; at < kScreenBytes; at += 2) {
-    ASSERT_EQ(Screen()[at], ' ');
-    ASSERT_EQ(Screen()[at + 1], 0x70);
-  }
+  for (const Cell& cell : Screen()) ASSERT_EQ(cell, (Cell{' ', 0x70}));
 }
 
 TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {
-  auto expect_error = [](int code, auto operation) {
-    try {
-      operation();
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, code);
-    }
-  };
   Start(999);
   ASSERT_EQ(unlink("qtdrlist.dat"), 0);
-  expect_error(kFileNotFound, [&] { InsertDoor(1, table_); });
-  expect_error(kFileNotFound, [&] { DeleteDoor(1, table_); });
-  expect_error(kFileNotFound, [&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); });
+  EXPECT_EQ(RunErrorOf([&] { InsertDoor(1, table_); }), kFileNotFound);
+  EXPECT_EQ(RunErrorOf([&] { DeleteDoor(1, table_); }), kFileNotFound);
+  EXPECT_EQ(RunErrorOf([&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); }),
+            kFileNotFound);
   ResetConsole();
   InitWindows();
   ScopedFakeTerminal terminal({kKeyEnter});
-  expect_error(kFileNotFound, [&] { RenameDoor(1, table_); });
+  EXPECT_EQ(RunErrorOf([&] { RenameDoor(1, table_); }), kFileNotFound);
   EXPECT_FALSE(FileExists("qtdrlist.dat"));
   EXPECT_EQ(Name(1), "DOOR 001" + std::string(13, ' '));
 }
@@ -291,22 +395,13 @@ TEST_F(ListOperationsTest, ListShortenedMeanwhileIsErrorHundredAndStaysAsItWas) 
   const std::string short_list = DoorListBytes(PlayedList(10));
   WriteFileBytes("qtdrlist.dat", short_list);
   for (auto operation : {&InsertDoor, &DeleteDoor}) {
-    try {
-      operation(11, table_);
-      ADD_FAILURE() << "no error";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code, kReadPastEnd);
-    }
+    EXPECT_EQ(RunErrorOf([&] { operation(11, table_); }), kReadPastEnd);
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), short_list);
   }
   // The save writes the names the file still holds, then reports the rest.
   table_[1] = "FIRST                ";
-  try {
-    SaveDoorNames(std::make_unique<DoorNameTable>(table_));
-    ADD_FAILURE() << "no error";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kReadPastEnd);
-  }
+  EXPECT_EQ(RunErrorOf([&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); }),
+            kReadPastEnd);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].DoorName.str(), "FIRST                ");
   EXPECT_EQ(ReadDoorList("qtdrlist.dat").size(), 10u);
 }

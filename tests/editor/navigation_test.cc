@@ -18,6 +18,7 @@ TEST(NavigationTest, MovesByKeyByte) {
       // Down and Up: a step of one, scrolling by one at the view's ends.
       {V(1, 1), kKeyDown.scan, V(2, 1)},
       {V(42, 1), kKeyDown.scan, V(43, 2)},
+      {V(998, 958), kKeyDown.scan, V(999, 958)},  // onto the last door
       {V(999, 958), kKeyDown.scan, V(999, 958)},
       {V(2, 1), kKeyUp.scan, V(1, 1)},
       {V(43, 43), kKeyUp.scan, V(42, 42)},

@@ -4,9 +4,9 @@
 // bulletin covers the same error there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
+#if defined(__linux__)
 #include <sys/mount.h>
-#include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,24 +24,23 @@ using testing::DoorListBytes;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-constexpr int kCannotMount = 77;
+using testing::kCannotMount;
 
 // Runs `body` in a child with `size` bytes of tmpfs mounted at a fresh
 // directory and made current; the child's exit status comes back.
 int InSmallDisk(const std::string& size, const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (unshare(CLONE_NEWNS) != 0) _exit(kCannotMount);
-    // Mounts made here stay in this namespace only.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(kCannotMount);
+#if defined(__linux__)
+  return testing::InPrivateMounts([&] {
     std::filesystem::create_directory("disk");
-    if (mount("tmpfs", "disk", "tmpfs", 0, ("size=" + size).c_str()) != 0) _exit(kCannotMount);
-    if (chdir("disk") != 0) _exit(kCannotMount);
-    _exit(body());
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (mount("tmpfs", "disk", "tmpfs", 0, ("size=" + size).c_str()) != 0) return kCannotMount;
+    if (chdir("disk") != 0) return kCannotMount;
+    return body();
+  });
+#else
+  (void)size;
+  (void)body;
+  return kCannotMount;  // private mount namespaces are Linux's
+#endif
 }
 
 TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
@@ -65,7 +64,7 @@ TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
     }
     return run.status;
   });
-  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (status == kCannotMount) GTEST_SKIP() << "needs a private tmpfs mount (Linux, as root)";
   EXPECT_EQ(status, 101);
 }
 
@@ -82,7 +81,7 @@ TEST(DiskFullTest, ADoorListThatDoesNotFitIsNeverLeftHalfMade) {
     }
     return 0;
   });
-  if (status == kCannotMount) GTEST_SKIP() << "no tmpfs can be mounted here";
+  if (status == kCannotMount) GTEST_SKIP() << "needs a private tmpfs mount (Linux, as root)";
   EXPECT_EQ(status, 101);
 }
 

@@ -21,7 +21,6 @@
 namespace doortally {
 namespace {
 
-using testing::DoorListBytes;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
@@ -33,10 +32,9 @@ void MakeBoard() {
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     records[i].TimesPlayed = static_cast<std::uint16_t>(100 + i);
   }
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
-  WriteFileBytes("qtbull.ans", "TOP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
-  std::filesystem::create_directories("node1");
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+  testing::MakeBoard({.doors = records});
+  // Bytes past the last door, which an insert or a delete copies as they are.
+  WriteFileBytes("qtdrlist.dat", ReadFileBytes("qtdrlist.dat") + "PAST THE LAST DOOR");
   WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
 }
 
@@ -55,11 +53,7 @@ Outcome RunWithFault(long fail_at, int err, Operation operation) {
   MakeBoard();
   Outcome outcome;
   ArmFault(fail_at, err);
-  try {
-    operation();
-  } catch (const RunError& error) {
-    outcome.error = error.code;
-  }
+  outcome.error = testing::RunErrorOf(operation);
   outcome.fault_hit = Faults().calls >= fail_at;
   ArmFault(0);
   outcome.door_list = ReadFileBytes("qtdrlist.dat");

@@ -20,10 +20,8 @@
 namespace doortally {
 namespace {
 
-using testing::DoorListBytes;
 using testing::ReadDoorList;
 using testing::ReadFileBytes;
-using testing::WriteFileBytes;
 
 constexpr int kNamedDoors = 60;
 constexpr int kKills = 60;
@@ -31,12 +29,10 @@ constexpr int kKills = 60;
 void MakeBoard() {
   std::vector<std::string> names;
   for (int door = 1; door <= kNamedDoors; ++door) names.push_back("DOOR " + std::to_string(door));
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(testing::DoorListWithNames(names)));
-  std::string templ = "HEADER\r\n";
-  for (int row = 0; row < 25; ++row) templ += "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\n";
-  WriteFileBytes("qtbull.ans", templ + "FOOTER\r\n");
-  std::filesystem::create_directories("node1");
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+  testing::MakeBoard({.doors = testing::DoorListWithNames(names),
+                      .bulletin_template = "HEADER\r\n" +
+                                           testing::Repeat(std::string(testing::kRowLine) + "\r\n", 25) +
+                                           "FOOTER\r\n"});
 }
 
 // The door list holds 999 whole records and every named door exactly once.

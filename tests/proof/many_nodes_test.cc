@@ -54,10 +54,7 @@ TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
                  "PPPPPPPPPPPPPPPPPPPPPP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
   for (int node = 0; node < kNodes; ++node) {
     const std::string node_dir = "node" + std::to_string(node);
-    std::filesystem::create_directory(node_dir);
-    WriteFileBytes(node_dir + "/DOOR.SYS",
-                   "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nCaller " +
-                       std::to_string(node) + "\r\n");
+    testing::WriteDropFile(node_dir, "Caller " + std::to_string(node));
   }
   // A first play makes the bulletin the reader starts from.
   ASSERT_EQ(testing::RunDoorTallyBinary({"node0", "1", "doors.ans"}).status, 0);
@@ -120,7 +117,7 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
   const std::vector<std::string> names = {"ONE", "TWO", "THREE", "FOUR", "FIVE",
                                           "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
   WriteFileBytes("qtdrlist.dat", DoorListBytes(testing::DoorListWithNames(names)));
-  WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\n");
+  WriteFileBytes("qtbull.ans", std::string(testing::kRowLine) + "\r\n");
   // Door 3 is the one inserted and deleted: a play on the free door the
   // insert puts there would go with it, so the nodes play the others.
   const std::vector<int> played_doors = {1, 2, 4, 5, 6, 7, 8, 9};
@@ -128,8 +125,7 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
   std::vector<pid_t> nodes;
   for (std::size_t node = 0; node < played_doors.size(); ++node) {
     const std::string node_dir = "node" + std::to_string(node);
-    std::filesystem::create_directory(node_dir);
-    WriteFileBytes(node_dir + "/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nCaller\n");
+    testing::WriteDropFile(node_dir, "Caller");
     nodes.push_back(StartNode(static_cast<int>(node), kPlays, played_doors[node]));
   }
   DoorNameTable table;

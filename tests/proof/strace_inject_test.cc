@@ -15,7 +15,6 @@
 namespace doortally {
 namespace {
 
-using testing::DoorListBytes;
 using testing::ReadDoorList;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
@@ -32,8 +31,9 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   const std::vector<Fault> faults = {
       {"read of the record", {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"}, 161,
        false},
-      {"lock of the door list", {"-P", "qtdrlist.dat", "-e", "inject=fcntl:error=EIO:when=1"}, 162,
-       false},
+      // Both calls are named: OFD locks are fcntl, the branch without them flock.
+      {"lock of the door list",
+       {"-P", "qtdrlist.dat", "-e", "inject=fcntl,flock:error=EIO:when=1"}, 162, false},
       {"write of the record", {"-P", "qtdrlist.dat", "-e", "inject=pwrite64:error=ENOSPC:when=1"},
        101, false},
       {"close after the record", {"-P", "qtdrlist.dat", "-e", "inject=close:error=EIO:when=1"}, 160,
@@ -48,12 +48,9 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
     testing::ScopedTempDir dir;
-    std::vector<DoorRecord> records = testing::DoorListWithNames({"KEEP", "DARK FOREST"});
-    records[0].TimesPlayed = 41;
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
-    WriteFileBytes("qtbull.ans", "TOP\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nEND\r\n");
-    std::filesystem::create_directory("node1");
-    WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\nNight Owl\n");
+    testing::Board board;
+    board.doors[0].TimesPlayed = 41;
+    testing::MakeBoard(board);
     WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
 
     // LeakSanitizer cannot run under ptrace; a sanitizer build keeps the rest.

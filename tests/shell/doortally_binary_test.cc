@@ -1,17 +1,18 @@
 // The real binary, run as a board runs it, in a scratch directory.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
-
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "shell/banner.h"
+#include "shell/usage.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -25,8 +26,10 @@ using testing::RunDoorTallyBinary;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
 
-const std::string kStartup = std::string(kStartupBanner) + "\n";
-const std::string kClosing = std::string(kClosingBanner) + "\n";
+// As the user reads them: after /E and /C the same words, spaced and
+// punctuated a little differently.
+const std::string kStartup = "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n";
+const std::string kClosing = "DoorTally 1.0  Copyright (C) 2026 by Lantern Hill Software.\n";
 
 std::string ErrorReport(const std::string& text) { return kStartup + "ERROR :" + text + "\n"; }
 
@@ -37,10 +40,7 @@ class BoardTest : public ::testing::Test {
     records_ = DoorListWithNames({"GALAXY OF CRAGS      ", "DARK FOREST          ", "KEEP"});
     records_[0].TimesPlayed = 41;
     records_[0].LastPlayer = "OLD CALLER";
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(records_));
-    std::filesystem::create_directory("node1");
-    WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\nnight owl\r\n");
-    WriteFileBytes("qtbull.ans", "HEADER\r\n000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT\r\nFOOTER\r\n");
+    testing::MakeBoard({.doors = records_, .caller = "night owl"});
   }
 
   ScopedTempDir dir_;
@@ -50,13 +50,92 @@ class BoardTest : public ::testing::Test {
 TEST_F(BoardTest, CommandLinesThatSelectNoModeTouchNothing) {
   const std::string before = ReadFileBytes("qtdrlist.dat");
   const std::vector<std::vector<std::string>> lines = {
-      {}, {"/e"}, {"/c"}, {"/EDIT"}, {"E"}, {"/E", "x"}, {"/C", "x"}, {"node1", "1"},
-      {"node1", "1", "bull.ans", "extra"}, {"  ", ""},
+      {},
+      {"/e"},
+      {"/c"},
+      {"/EDIT"},
+      {"E"},
+      {"/E", "x"},
+      {"/C", "x"},
+      {"node1", "1"},
+      {"node1", "1", "bull.ans", "extra"},
+      {"  ", ""},
+      {"/B"},
+      {"/b", "bull.ans"},
+      {"/B", "bull.ans", "x", "y"},
+      {"/?", "x"},
+      {"-H"},
+      {"--HELP"},
+      {"-help"},
+      {"--version", "x"},
+      {"-v"},
   };
   for (const auto& line : lines) {
     const testing::RunResult run = RunDoorTallyBinary(line);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, kStartup);
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+TEST_F(BoardTest, HelpAndVersionTouchNothing) {
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  std::string usage = kStartup;
+  for (std::string_view line : kUsageLines) {
+    EXPECT_LT(line.size(), 80u) << line;  // fits the screen
+    usage += std::string(line) + "\n";
+  }
+  for (const char* word : {"/?", "-h", "--help"}) {
+    const testing::RunResult run = RunDoorTallyBinary({word});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, usage) << word;
+  }
+  const testing::RunResult version = RunDoorTallyBinary({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "doortally " DOORTALLY_VERSION "\n");
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+// DOORTALLY_CALLER on three kinds of node: a DOOR.SYS with a handle on line
+// 36, a Linux board's door32.sys only (LF), and a DOOR.SYS of ten lines.
+TEST_F(BoardTest, TheCallerSettingChoosesTheNameAndAWrongValueTouchesNothing) {
+  std::filesystem::create_directory("space");
+  std::filesystem::copy_file(testing::TestDataPath("real/doorsys/space-ace/DOOR.SYS"),
+                             "space/DOOR.SYS");
+  std::filesystem::create_directory("mystic");
+  WriteFileBytes(
+      "mystic/door32.sys",
+      "2\n5\n38400\nMystic BBS 1.12\n42\nJ\xC3\xB6rg Schmidt\nj\xC3\xB6rg\n20\n55\n1\n3\n");
+  struct Row {
+    const char* setting;  // nullptr: unset
+    const char* node;
+    const char* stored;
+  };
+  const Row rows[] = {
+      {nullptr, "space", "BEAN ZILLA"},      {"handle", "space", "SYSOP"},
+      {"real", "space", "BEAN ZILLA"},       {"", "space", "BEAN ZILLA"},
+      {nullptr, "mystic", "J\x99RG"},        {"handle", "mystic", "J\x99RG"},
+      {"real", "mystic", "J\x99RG SCHMIDT"}, {"handle", "node1", "NIGHT OWL"},
+  };
+  for (const Row& row : rows) {
+    testing::RunOptions options;
+    options.environment = {row.setting ? std::string("DOORTALLY_CALLER=") + row.setting
+                                       : std::string("DOORTALLY_CALLER")};
+    const testing::RunResult run = RunDoorTallyBinary({row.node, "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), row.stored)
+        << (row.setting ? row.setting : "unset") << " " << row.node;
+  }
+  std::filesystem::remove("bull.ans");
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  for (const char* wrong : {"HANDLE", "alias", "handle ", "1"}) {
+    testing::RunOptions options;
+    options.environment = {std::string("DOORTALLY_CALLER=") + wrong};
+    const testing::RunResult run = RunDoorTallyBinary({"space", "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 78) << wrong;
+    EXPECT_EQ(run.output, ErrorReport("DOORTALLY_CALLER MUST BE UNSET, handle OR real"));
   }
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
   EXPECT_FALSE(testing::FileExists("bull.ans"));
@@ -77,6 +156,32 @@ TEST_F(BoardTest, APlayCountsStampsTodayAndStoresTheCaller) {
   expected[0].LastPlayDay = static_cast<std::uint16_t>(today.tm_mday);
   expected[0].LastPlayWeekday = static_cast<std::uint16_t>(today.tm_wday);
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(expected));
+}
+
+// The date fields of a play at `when` on a clock `hours_east` of UTC.
+std::vector<int> DateAt(std::time_t when, int hours_east) {
+  const std::time_t shifted = when + hours_east * 3600;
+  std::tm date{};
+  gmtime_r(&shifted, &date);
+  return {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, date.tm_wday};
+}
+
+TEST_F(BoardTest, APlayIsDatedByTheBoardsOwnClock) {
+  // Twelve hours either side of UTC: one of the two is on another date now.
+  const std::pair<const char*, int> zones[] = {{"TZ=XXX+12", -12}, {"TZ=XXX-12", 12}};
+  for (const auto& [zone, hours_east] : zones) {
+    testing::RunOptions options;
+    options.environment = {zone};
+    const std::time_t before = std::time(nullptr);
+    ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}, options).status, 0);
+    const std::time_t after = std::time(nullptr);
+    const DoorRecord played = ReadDoorList("qtdrlist.dat")[0];
+    const std::vector<int> stamped = {played.LastPlayYear, played.LastPlayMonth,
+                                      played.LastPlayDay, played.LastPlayWeekday};
+    // A midnight may pass during the run.
+    EXPECT_TRUE(stamped == DateAt(before, hours_east) || stamped == DateAt(after, hours_east))
+        << zone << ": " << stamped[0] << "-" << stamped[1] << "-" << stamped[2];
+  }
 }
 
 TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
@@ -103,12 +208,11 @@ TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
 }
 
 TEST_F(BoardTest, ShortAndHostileDropFiles) {
-  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+  WriteFileBytes("node1/DOOR.SYS", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");  // no tenth line
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), "");
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
-  WriteFileBytes("node1/DOOR.SYS",
-                 "1\n2\n3\n4\n5\n6\n7\n8\n9\n\x1b[2J\x1b[1;31mpwned by a very long name\n");
+  testing::WriteDropFile("node1", "\x1b[2J\x1b[1;31mpwned by a very long name");
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "bull.ans"}).status, 0);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.view(), " [2J [1;31MPWNED BY A ");
   std::filesystem::remove("node1/DOOR.SYS");
@@ -210,63 +314,60 @@ TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
 }
 
-}  // namespace
-}  // namespace doortally
-
-namespace doortally {
-namespace {
-
-// Another node holds the door list's lock and does not let go (stopped, say).
-class LockHolder {
+// A pseudo-terminal for one run: the test keeps the master side.
+class Pty {
  public:
-  LockHolder() {
-    fd_ = open("qtdrlist.dat", O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    ready_ = fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
+      slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    }
   }
-  ~LockHolder() { close(fd_); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-  bool ready() const { return ready_; }
+  ~Pty() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  bool ready() const { return slave_ >= 0; }
+  int slave() const { return slave_; }
+  // What reached the terminal, once the run has ended.
+  std::string Drain() {
+    close(slave_);
+    slave_ = -1;
+    std::string bytes;
+    char buffer[512];
+    for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;  // the read after the last byte fails with EIO
+  }
 
  private:
-  int fd_ = -1;
-  bool ready_ = false;
+  int master_ = -1;
+  int slave_ = -1;
 };
 
-// True once some process waits for a lock on the door list (the kernel lists
-// waiters in /proc/locks with "->").
-bool WaitUntilSomeoneWaitsForTheLock() {
-  struct stat info;
-  if (stat("qtdrlist.dat", &info) != 0) return false;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-  for (int tries = 0; tries < 1000; ++tries) {
-    const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
-      const std::size_t end = locks.find('\n', at);
-      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
-    }
-    usleep(5 * 1000);
+TEST_F(BoardTest, TheReportClearsTheScreenOnlyWhenStandardOutputIsATerminal) {
+  {
+    // doortally ... > door.log, typed at a console: the log gets no escapes.
+    Pty console;
+    ASSERT_TRUE(console.ready());
+    testing::RunOptions options;
+    options.stdin_fd = console.slave();
+    const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, kStartup);
   }
-  return false;
-}
-
-TEST_F(BoardTest, ABreakWhileWaitingForTheLockEndsAtOnceAndALockNeverHadIsErrorFive) {
-  const std::string before = ReadFileBytes("qtdrlist.dat");
-  LockHolder holder;
-  ASSERT_TRUE(holder.ready());
-  const testing::RunningDoorTally waiting = testing::StartDoorTallyBinary({"node1", "1", "b.ans"});
-  ASSERT_TRUE(WaitUntilSomeoneWaitsForTheLock());
-  kill(waiting.pid, SIGTERM);
-  const testing::RunResult stopped = testing::WaitForDoorTally(waiting);
-  EXPECT_EQ(stopped.status, 255);
-  EXPECT_EQ(stopped.output, kStartup);  // a user break names no error
-  const testing::RunResult timed_out = RunDoorTallyBinary({"/C"});
-  EXPECT_EQ(timed_out.status, 5);
-  EXPECT_EQ(timed_out.output, ErrorReport("FILE ACCESS DENIED"));
-  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  Pty console;
+  ASSERT_TRUE(console.ready());
+  testing::RunOptions options;
+  options.stdout_fd = console.slave();
+  const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"}, options);
+  EXPECT_EQ(run.status, 0);
+  const std::string shown = console.Drain();
+  EXPECT_EQ(shown.rfind("\x1b[H\x1b[2J", 0), 0u) << shown;
+  EXPECT_NE(shown.find("DoorTally 1.0 - Copyright (C) 2026"), std::string::npos) << shown;
 }
 
 }  // namespace

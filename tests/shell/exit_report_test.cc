@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "console/console.h"
+#include "shell/banner.h"
 
 namespace doortally {
 namespace {
@@ -48,6 +53,28 @@ TEST(ExitReportTest, TerminalOutputClearsAndTakesTheCurrentColours) {
   SetCurrentAttr(0x1C);  // light red on blue: PC red and blue swap in ANSI
   EXPECT_EQ(ExitReportText({0, false}, "B", true), "\x1b[H\x1b[2J\x1b[0;91;44mB\n\x1b[0m");
   ResetConsole();
+}
+
+// The words of a text, letters and digits only: what is left when spacing
+// and punctuation are taken away.
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words(1);
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+      words.back() += c;
+    } else if (c == ' ' && !words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+TEST(ExitReportTest, ClosingBannerKeepsEveryWordOfTheStartupOne) {
+  EXPECT_NE(kClosingBanner, kStartupBanner);
+  EXPECT_EQ(Words(kClosingBanner), Words(kStartupBanner));
+  EXPECT_EQ(Words(kStartupBanner).size(),
+            9u);  // DoorTally 10 Copyright C 2026 by Lantern Hill Software
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(TextFieldsTest, NumbersAndZeroPadding) {
   };
   const NumberCase cases[] = {
       {ZeroPad3(7), "007"},     {ZeroPad3(42), "042"},      {ZeroPad3(123), "123"},
+      {ZeroPad3(10), "010"},    {ZeroPad3(99), "099"},      {ZeroPad3(100), "100"},
       {ZeroPad3(1000), "1000"}, {ZeroPad3(-5), "00-5"},     {ZeroPad3(0), "000"},
       {ZeroPad2(0), "00"},      {ZeroPad2(7), "07"},        {ZeroPad2(95), "95"},
       {ZeroPad2(100), "100"},   {ZeroPad2(-5), "0-5"},      {IntToText(-32768), "-32768"},

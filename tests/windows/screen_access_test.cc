@@ -9,26 +9,26 @@
 namespace doortally {
 namespace {
 
-using testing::AttrAt;
-using testing::CharAt;
-
 // Every cell different, so a cell written or read in the wrong place shows.
 void FillWithPattern() {
   ResetConsole();
   ScreenBuffer& cells = Screen();
-  for (std::size_t i = 0; i < kScreenBytes; i += 2) {
-    cells[i] = static_cast<std::uint8_t>('A' + (i / 2) % 26);
-    cells[i + 1] = static_cast<std::uint8_t>((i / 2) % 251);
+  for (std::size_t i = 0; i < kScreenCells; ++i) {
+    cells[i] = Cell{static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(i % 251)};
   }
 }
 
 TEST(ScreenAccessTest, FirstAndLastCellsAreTheEndsOfTheArray) {
   ResetConsole();
-  EXPECT_EQ(CellOffset(1, 1), 0);
-  EXPECT_EQ(CellOffset(25, 80), 3998);
+  EXPECT_EQ(CellOffset(Row(1), Column(1)), 0);
+  EXPECT_EQ(CellOffset(Row(1), Column(2)), 2);
+  EXPECT_EQ(CellOffset(Row(2), Column(1)), 160);
+  EXPECT_EQ(CellOffset(Row(25), Column(80)), 3998);
+  EXPECT_EQ(sizeof(ScreenBuffer), 4000u);
   FillRect(25, 80, 1, 1, 'Z', 0x4E);
-  EXPECT_EQ(Screen()[3998], 'Z');
-  EXPECT_EQ(Screen()[3999], 0x4E);
+  EXPECT_EQ(Screen().back(), (Cell{'Z', 0x4E}));
+  FillRect(2, 1, 1, 1, 'Y', 0x4E);
+  EXPECT_EQ(Screen()[80], (Cell{'Y', 0x4E}));  // row 2 starts after 80 cells
   const VideoInfo info = GetVideoInfo();
   EXPECT_EQ(info.Columns, 80);
   EXPECT_EQ(info.Cells, &Screen());
@@ -39,10 +39,12 @@ TEST(ScreenAccessTest, SaveRectLaysOutRowsTopFirstAndRestoreBringsThemBack) {
   const ScreenBuffer before = Screen();
   std::vector<std::uint8_t> buffer(12);
   SaveRect(1, 1, 2, 3, buffer);
-  const std::vector<std::uint8_t> expected = {
-      before[0],   before[1],   before[2],   before[3],   before[4],   before[5],    // row 1
-      before[160], before[161], before[162], before[163], before[164], before[165],  // row 2
-  };
+  // (1,1), (1,2), (1,3), then (2,1), (2,2), (2,3): row 2 starts 80 cells on.
+  std::vector<std::uint8_t> expected;
+  for (const Cell& cell : {before[0], before[1], before[2], before[80], before[81], before[82]}) {
+    expected.push_back(cell.ch);
+    expected.push_back(cell.attr);
+  }
   EXPECT_EQ(buffer, expected);
 
   FillRect(1, 1, 2, 3, '#', 0x00);
@@ -59,12 +61,10 @@ TEST(ScreenAccessTest, SetRectAttrKeepsCharactersAndFillRectSetsBoth) {
     for (int c = 1; c <= kScreenColumns; ++c) {
       const bool recoloured = r >= 3 && r <= 4 && c >= 10 && c <= 13;
       const bool filled = r >= 10 && r <= 11 && c >= 10 && c <= 13;
-      const std::size_t at = testing::DumpOffset(r, c);
-      EXPECT_EQ(CharAt(Screen(), r, c), filled ? 0xB0 : before[at]) << r << "," << c;
-      EXPECT_EQ(AttrAt(Screen(), r, c), recoloured ? 0x1F
-                                        : filled   ? 0x70
-                                                   : before[at + 1])
-          << r << "," << c;
+      const Cell& was = CellAt(before, Row(r), Column(c));
+      const Cell& is = CellAt(Screen(), Row(r), Column(c));
+      EXPECT_EQ(is.ch, filled ? 0xB0 : was.ch) << r << "," << c;
+      EXPECT_EQ(is.attr, recoloured ? 0x1F : filled ? 0x70 : was.attr) << r << "," << c;
     }
   }
 }
@@ -100,8 +100,8 @@ TEST(ScreenAccessTest, RectanglesOffTheScreenTouchOnlyTheirOnScreenCells) {
       for (int col = 1; col <= kScreenColumns; ++col) {
         const bool inside =
             row >= r.row && row < r.row + r.height && col >= r.col && col < r.col + r.width;
-        const std::size_t at = testing::DumpOffset(row, col);
-        ASSERT_EQ(Screen()[at], inside ? '#' : before[at])
+        const Cell expected = inside ? Cell{'#', 0x4E} : CellAt(before, Row(row), Column(col));
+        ASSERT_EQ(CellAt(Screen(), Row(row), Column(col)), expected)
             << "rect " << r.row << "," << r.col << "," << r.height << "," << r.width << " cell "
             << row << "," << col;
       }
@@ -120,8 +120,8 @@ TEST(ScreenAccessTest, SaveAndRestoreNeverPassTheBuffer) {
   std::vector<std::uint8_t> guarded(4 + 24 + 4, 0xAA);
   std::span<std::uint8_t> buffer(guarded.data() + 4, 24);
   SaveRect(24, 79, 3, 4, buffer);
-  EXPECT_EQ(buffer[0], before[testing::DumpOffset(24, 79)]);
-  EXPECT_EQ(buffer[2 * 4], before[testing::DumpOffset(25, 79)]);  // next row of the rectangle
+  EXPECT_EQ(buffer[0], CellAt(before, Row(24), Column(79)).ch);
+  EXPECT_EQ(buffer[2 * 4], CellAt(before, Row(25), Column(79)).ch);  // next row of the rectangle
   EXPECT_EQ(buffer[2 * 2], 0);                                    // (24, 81) is off the screen
   for (int i : {0, 1, 2, 3, 28, 29, 30, 31}) EXPECT_EQ(guarded[static_cast<std::size_t>(i)], 0xAA);
 
@@ -129,10 +129,10 @@ TEST(ScreenAccessTest, SaveAndRestoreNeverPassTheBuffer) {
   RestoreRect(24, 79, 3, 4, buffer);
   for (int row : {24, 25}) {
     for (int col : {79, 80}) {
-      EXPECT_EQ(CharAt(Screen(), row, col), before[testing::DumpOffset(row, col)]);
+      EXPECT_EQ(CellAt(Screen(), Row(row), Column(col)), CellAt(before, Row(row), Column(col)));
     }
   }
-  EXPECT_EQ(CharAt(Screen(), 1, 1), ' ');  // nothing wrapped round
+  EXPECT_EQ(Screen()[0].ch, ' ');  // nothing wrapped round
 
   std::vector<std::uint8_t> small(4 + 6 + 4, 0xAA);
   SaveRect(1, 1, 2, 3, std::span<std::uint8_t>(small.data() + 4, 6));
@@ -143,11 +143,12 @@ TEST(ScreenAccessTest, SaveAndRestoreNeverPassTheBuffer) {
 TEST(ScreenAccessTest, PutCellIgnoresOffsetsOffTheArray) {
   FillWithPattern();
   const ScreenBuffer before = Screen();
-  for (std::ptrdiff_t offset : {-2, -1, 3999, 4000, 1000000}) PutCell(offset, Cell{'#', 0x4E});
+  for (std::ptrdiff_t offset : {-2, -1, 1, 3999, 4000, 1000000}) PutCell(offset, Cell{'#', 0x4E});
   EXPECT_EQ(Screen(), before);
   PutCell(3998, Cell{'#', 0x4E});
-  EXPECT_EQ(Screen()[3998], '#');
-  EXPECT_EQ(Screen()[3999], 0x4E);
+  EXPECT_EQ(Screen().back(), (Cell{'#', 0x4E}));
+  PutCell(162, Cell{'$', 0x1F});
+  EXPECT_EQ(CellAt(Screen(), Row(2), Column(2)), (Cell{'$', 0x1F}));
 }
 
 }  // namespace

@@ -3,23 +3,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fake_terminal.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
+#include "test_support.h"
 
 namespace doortally {
 namespace {
 
-using testing::AttrAt;
-using testing::CharAt;
+using testing::Repeat;
 using testing::RowAttrs;
 using testing::RowText;
+using testing::RunErrorOf;
 
-std::string Repeat(std::string_view glyph, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += glyph;
-  return out;
-}
+// The editor's name-entry pop-up: rows 5..7, columns 5..74, a double frame
+// and a shadow on the right.
+constexpr WindowShape kPopUp{.row = 5,
+                             .col = 5,
+                             .height = 3,
+                             .width = 70,
+                             .window_attr = 0x1F,
+                             .frame_attr = 0x1F,
+                             .style = 2,
+                             .shadow_attr = 0x00,
+                             .shadow_code = 2};
+// Rows 3..8, columns 10..39, a single frame, no shadow.
+constexpr WindowShape kTitled{.row = 3,
+                              .col = 10,
+                              .height = 6,
+                              .width = 30,
+                              .window_attr = 0x1F,
+                              .frame_attr = 0x1E,
+                              .style = 1};
 
 // A screen of distinct cells, start-up attribute 0x07 and the cursor at
 // column 10, row 20, taken as the stack's base.
@@ -28,9 +45,9 @@ class WindowStackTest : public ::testing::Test {
   void SetUp() override {
     ResetConsole();
     ScreenBuffer& cells = Screen();
-    for (std::size_t i = 0; i < kScreenBytes; i += 2) {
-      cells[i] = static_cast<std::uint8_t>('a' + (i / 2) % 26);
-      cells[i + 1] = static_cast<std::uint8_t>(0x20 + (i / 2) % 7);
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      cells[i] =
+          Cell{static_cast<std::uint8_t>('a' + i % 26), static_cast<std::uint8_t>(0x20 + i % 7)};
     }
     GotoXY(10, 20);
     InitWindows();
@@ -43,18 +60,18 @@ class WindowStackTest : public ::testing::Test {
 
 TEST_F(WindowStackTest, EditorPopUpCellsSaveBufferAndConsole) {
   SetCurrentAttr(0x4E);  // changed after start-up: the close must not bring it back
-  OpenWindow(5, 5, 3, 70, 0x1F, 0x1F, 2, 0, 2, 0);
+  OpenWindow(kPopUp);
 
-  const SavedArea& saved = WindowStack().saved[1];
-  EXPECT_EQ(saved.cells.size(), 576u);
-  EXPECT_EQ((std::array{saved.row, saved.col, saved.height, saved.width}),
+  const SavedArea& saved = WindowStack().SaveBuffers[1];
+  EXPECT_EQ(saved.Cells.size(), 576u);
+  EXPECT_EQ((std::array{saved.Row, saved.Col, saved.Height, saved.Width}),
             (std::array{5, 5, 4, 72}));
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 72; ++c) {
-      const std::size_t at = testing::DumpOffset(5 + r, 5 + c);
+      const Cell& was = CellAt(before_, Row(5 + r), Column(5 + c));
       const std::size_t in = static_cast<std::size_t>(r * 72 + c) * 2;
-      ASSERT_EQ(saved.cells[in], before_[at]);
-      ASSERT_EQ(saved.cells[in + 1], before_[at + 1]);
+      ASSERT_EQ(saved.Cells[in], was.ch);
+      ASSERT_EQ(saved.Cells[in + 1], was.attr);
     }
   }
 
@@ -90,7 +107,7 @@ TEST_F(WindowStackTest, EditorPopUpCellsSaveBufferAndConsole) {
   EXPECT_EQ(CurrentAttr(), 0x07);
   EXPECT_EQ(WhereX(), 10);
   EXPECT_EQ(WhereY(), 20);
-  EXPECT_TRUE(WindowStack().saved[1].cells.empty());
+  EXPECT_TRUE(WindowStack().SaveBuffers[1].Cells.empty());
 }
 
 TEST_F(WindowStackTest, TitlePositions) {
@@ -99,21 +116,21 @@ TEST_F(WindowStackTest, TitlePositions) {
     int row;
     int col;
   };
-  // Window rows 3..8, columns 10..39; the text is "ABCD".
+  // The text is "ABCD".
   const Case cases[] = {
       {1, 3, 12}, {2, 3, 23}, {3, 3, 34}, {4, 8, 12},
       {5, 8, 23}, {6, 8, 34}, {0, 3, 12},  // below 2 on the top line: left
       {7, 8, 34},                          // above 5 on the bottom line: right
   };
   for (const Case& c : cases) {
-    OpenWindow(3, 10, 6, 30, 0x1F, 0x1E, 1, 0, 0, 0);
+    OpenWindow(kTitled);
     WindowTitle(c.position, 0x4F, "ABCD");
     EXPECT_EQ(RowText(Screen(), c.row, c.col - 1, 6), "─ABCD─") << "position " << c.position;
     EXPECT_EQ(RowAttrs(Screen(), c.row, c.col, 4), "4F4F4F4F") << "position " << c.position;
     CloseWindow();
   }
   // Right placement ends one frame character before the corner.
-  OpenWindow(3, 10, 6, 30, 0x1F, 0x1E, 1, 0, 0, 0);
+  OpenWindow(kTitled);
   WindowTitle(3, 0x4F, "ABCD");
   EXPECT_EQ(RowText(Screen(), 3, 34, 6), "ABCD─┐");
   CloseWindow();
@@ -131,10 +148,25 @@ TEST_F(WindowStackTest, TitleWithNoWindowOpenUsesTheWholeScreen) {
 }
 
 TEST_F(WindowStackTest, NestedWindowsReturnToTheOuterInteriorAttributeAndCursor) {
-  OpenWindow(2, 2, 10, 40, 0x1F, 0x1E, 2, 0x08, 4, 0);
+  OpenWindow({.row = 2,
+              .col = 2,
+              .height = 10,
+              .width = 40,
+              .window_attr = 0x1F,
+              .frame_attr = 0x1E,
+              .style = 2,
+              .shadow_attr = 0x08,
+              .shadow_code = 4});
   GotoXY(3, 2);
   const ScreenBuffer with_outer = Screen();
-  OpenWindow(6, 20, 8, 30, 0x4F, 0x4E, 1, 0, 1, 0);
+  OpenWindow({.row = 6,
+              .col = 20,
+              .height = 8,
+              .width = 30,
+              .window_attr = 0x4F,
+              .frame_attr = 0x4E,
+              .style = 1,
+              .shadow_code = 1});
   EXPECT_EQ(CurrentAttr(), 0x4F);
   SetCurrentAttr(0x30);  // not recorded by the stack
 
@@ -153,14 +185,32 @@ TEST_F(WindowStackTest, NestedWindowsReturnToTheOuterInteriorAttributeAndCursor)
 
 TEST_F(WindowStackTest, FrameStylesPlaceTheirSixCharacters) {
   // Style 3 has six different characters, so each must land in its own place.
-  OpenWindow(3, 3, 4, 5, 0x17, 0x1E, 3, 0, 0, 0);
+  OpenWindow({.row = 3,
+              .col = 3,
+              .height = 4,
+              .width = 5,
+              .window_attr = 0x17,
+              .frame_attr = 0x1E,
+              .style = 3});
   EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 4, 5), "╒═══╕\n│   │\n│   │\n╘═══╛");
   CloseWindow();
-  OpenWindow(3, 3, 3, 4, 0x17, 0x1E, 13, 0, 0, 0);
+  OpenWindow({.row = 3,
+              .col = 3,
+              .height = 3,
+              .width = 4,
+              .window_attr = 0x17,
+              .frame_attr = 0x1E,
+              .style = 13});
   EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), "├──┤\n│  │\n└──┘");
   CloseWindow();
   // Style 0: a frame of blanks in the frame attribute.
-  OpenWindow(3, 3, 3, 4, 0x17, 0x2E, 0, 0, 0, 0);
+  OpenWindow({.row = 3,
+              .col = 3,
+              .height = 3,
+              .width = 4,
+              .window_attr = 0x17,
+              .frame_attr = 0x2E,
+              .style = 0});
   EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), "    \n    \n    ");
   EXPECT_EQ(testing::ScreenAttrs(Screen(), 3, 3, 3, 4), "2E2E2E2E\n2E17172E\n2E2E2E2E");
   CloseWindow();
@@ -179,9 +229,17 @@ TEST_F(WindowStackTest, ShadowCodes) {
                         {9, 0xB2, true}, {10, 0xB2, true}, {11, 0, false},  {12, 0, false}};
   for (const Case& c : cases) {
     const bool right = c.code % 2 == 0;
-    OpenWindow(5, 10, 4, 20, 0x1F, 0x1E, 1, 0x08, c.code, 0);
-    const SavedArea& saved = WindowStack().saved[1];
-    EXPECT_EQ((std::array{saved.row, saved.col, saved.height, saved.width}),
+    OpenWindow({.row = 5,
+                .col = 10,
+                .height = 4,
+                .width = 20,
+                .window_attr = 0x1F,
+                .frame_attr = 0x1E,
+                .style = 1,
+                .shadow_attr = 0x08,
+                .shadow_code = c.code});
+    const SavedArea& saved = WindowStack().SaveBuffers[1];
+    EXPECT_EQ((std::array{saved.Row, saved.Col, saved.Height, saved.Width}),
               (std::array{5, right ? 10 : 8, 5, 22}))
         << "code " << c.code;
     for (int row = 1; row <= kScreenRows; ++row) {
@@ -192,11 +250,10 @@ TEST_F(WindowStackTest, ShadowCodes) {
         const bool strip = row >= 6 && row <= 8 && col >= strip_col && col <= strip_col + 1;
         const bool bottom = row == 9 && (right ? col >= 12 && col <= 31 : col >= 8 && col <= 27);
         const bool shadow = c.drawn && (strip || bottom);
-        const std::size_t at = testing::DumpOffset(row, col);
-        const std::uint8_t ch = shadow && c.ch != 0 ? c.ch : before_[at];
-        ASSERT_EQ(CharAt(Screen(), row, col), ch)
-            << "code " << c.code << " at " << row << "," << col;
-        ASSERT_EQ(AttrAt(Screen(), row, col), shadow ? 0x08 : before_[at + 1])
+        const Cell& was = CellAt(before_, Row(row), Column(col));
+        const Cell expected{shadow && c.ch != 0 ? c.ch : was.ch,
+                            shadow ? std::uint8_t{0x08} : was.attr};
+        ASSERT_EQ(CellAt(Screen(), Row(row), Column(col)), expected)
             << "code " << c.code << " at " << row << "," << col;
       }
     }
@@ -205,51 +262,105 @@ TEST_F(WindowStackTest, ShadowCodes) {
   }
 }
 
-TEST_F(WindowStackTest, ExplodingGivesTheSameFinalScreen) {
-  OpenWindow(4, 6, 12, 50, 0x1F, 0x1E, 2, 0x08, 4, 0);
+// Rows 5..11, columns 10..29, growing from its centre (row 8, column 20) out
+// of a 3 x 3 box by three columns a side and one row a step: two boxes are
+// shown on the way, then the window as it opens without growing.
+TEST_F(WindowStackTest, GrowingShowsEachBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
+  WindowShape shape{.row = 5,
+                    .col = 10,
+                    .height = 7,
+                    .width = 20,
+                    .window_attr = 0x1F,
+                    .frame_attr = 0x1E,
+                    .style = 1,
+                    .shadow_attr = 0x08,
+                    .shadow_code = 4};
+  OpenWindow(shape);
   const ScreenBuffer at_once = Screen();
   CloseWindow();
-  OpenWindow(4, 6, 12, 50, 0x1F, 0x1E, 2, 0x08, 4, 1);
+
+  testing::ScopedFakeTerminal terminal({});
+  WindowStack().ExplodeDelay = {};  // the pause is for people; the frames are what counts
+  shape.explode = true;
+  OpenWindow(shape);
+  struct Box {
+    int row, col, height, width;
+  };
+  const Box boxes[] = {{6, 16, 5, 9}, {5, 13, 7, 15}};
+  const std::vector<testing::Frame>& frames = terminal.terminal().frames();
+  ASSERT_EQ(frames.size(), std::size(boxes));
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const Box& b = boxes[i];
+    const std::string edge = Repeat("─", b.width - 2);
+    std::string text = "┌" + edge + "┐";
+    std::string attrs = Repeat("1E", b.width);
+    for (int r = 0; r < b.height - 2; ++r) {
+      text += "\n│" + std::string(static_cast<std::size_t>(b.width - 2), ' ') + "│";
+      attrs += "\n1E" + Repeat("1F", b.width - 2) + "1E";
+    }
+    text += "\n└" + edge + "┘";
+    attrs += "\n" + Repeat("1E", b.width);
+    const ScreenBuffer& shown = frames[i].screen;
+    EXPECT_EQ(testing::ScreenText(shown, b.row, b.col, b.height, b.width), text) << "box " << i;
+    EXPECT_EQ(testing::ScreenAttrs(shown, b.row, b.col, b.height, b.width), attrs) << "box " << i;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenColumns; ++col) {
+        const bool in_box =
+            row >= b.row && row < b.row + b.height && col >= b.col && col < b.col + b.width;
+        if (in_box) continue;
+        ASSERT_EQ(CellAt(shown, Row(row), Column(col)), CellAt(before_, Row(row), Column(col)))
+            << "box " << i << " at " << row << "," << col;
+      }
+    }
+  }
   EXPECT_EQ(Screen(), at_once);
   CloseWindow();
   EXPECT_EQ(Screen(), before_);
 }
 
 // Windows that leave the screen, or are too small, or have unknown styles and
-// shadow codes: the buffer holds exactly the on-screen part of what is saved,
-// and closing brings back every cell.
+// shadow codes, each growing out of its centre: the buffer holds exactly the on-screen part of what
+// is saved, and closing brings back every cell.
 TEST_F(WindowStackTest, OddWindowsStayOnTheScreenAndCloseCleanly) {
   struct Args {
-    int row, col, height, width, style, shadow, explode;
+    int row, col, height, width, style, shadow;
   };
   const Args cases[] = {
-      {23, 10, 5, 20, 1, 2, 1},   // past the bottom, with a shadow
-      {5, 70, 4, 20, 2, 4, 1},    // past the right edge
-      {5, 1, 4, 10, 1, 3, 1},     // left shadow off the left edge
-      {-3, -3, 6, 8, 1, 9, 1},    // over the top-left corner
-      {10, 10, 1, 1, 1, 2, 1},    // smaller than a frame
-      {10, 10, 2, 2, 40, -1, 1},  // unknown style and shadow code
-      {30, 90, 3, 3, 1, 2, 1},    // wholly off the screen
-      {1, 1, 25, 80, 5, 2, 1},    // the whole screen, shadow off it
+      {23, 10, 5, 20, 1, 2},   // past the bottom, with a shadow
+      {5, 70, 4, 20, 2, 4},    // past the right edge
+      {5, 1, 4, 10, 1, 3},     // left shadow off the left edge
+      {-3, -3, 6, 8, 1, 9},    // over the top-left corner
+      {10, 10, 1, 1, 1, 2},    // smaller than a frame
+      {10, 10, 2, 2, 40, -1},  // unknown style and shadow code
+      {30, 90, 3, 3, 1, 2},    // wholly off the screen
+      {1, 1, 25, 80, 5, 2},    // the whole screen, shadow off it
   };
   for (const Args& a : cases) {
-    OpenWindow(a.row, a.col, a.height, a.width, 0x1F, 0x1E, a.style, 0x08, a.shadow, a.explode);
-    const SavedArea& saved = WindowStack().saved[1];
-    EXPECT_EQ(saved.cells.size(),
-              static_cast<std::size_t>(saved.height) * static_cast<std::size_t>(saved.width) * 2);
-    if (!saved.cells.empty()) {
-      EXPECT_GE(saved.row, 1);
-      EXPECT_GE(saved.col, 1);
-      EXPECT_LE(saved.row + saved.height - 1, kScreenRows);
-      EXPECT_LE(saved.col + saved.width - 1, kScreenColumns);
+    OpenWindow({.row = a.row,
+                .col = a.col,
+                .height = a.height,
+                .width = a.width,
+                .window_attr = 0x1F,
+                .frame_attr = 0x1E,
+                .style = a.style,
+                .shadow_attr = 0x08,
+                .shadow_code = a.shadow,
+                .explode = true});
+    const SavedArea& saved = WindowStack().SaveBuffers[1];
+    EXPECT_EQ(saved.Cells.size(),
+              static_cast<std::size_t>(saved.Height) * static_cast<std::size_t>(saved.Width) * 2);
+    if (!saved.Cells.empty()) {
+      EXPECT_GE(saved.Row, 1);
+      EXPECT_GE(saved.Col, 1);
+      EXPECT_LE(saved.Row + saved.Height - 1, kScreenRows);
+      EXPECT_LE(saved.Col + saved.Width - 1, kScreenColumns);
     }
     WindowTitle(5, 0x4F, std::string(200, 'T'));
     CloseWindow();
     // Titles are not part of the saved area (they may run anywhere); the rest is.
-    for (std::size_t i = 0; i < kScreenBytes; i += 2) {
-      if (!(Screen()[i] == 'T' && Screen()[i + 1] == 0x4F)) {
+    for (std::size_t i = 0; i < kScreenCells; ++i) {
+      if (Screen()[i] != Cell{'T', 0x4F}) {
         ASSERT_EQ(Screen()[i], before_[i]) << "window " << a.row << "," << a.col;
-        ASSERT_EQ(Screen()[i + 1], before_[i + 1]) << "window " << a.row << "," << a.col;
       }
     }
     Screen() = before_;
@@ -259,16 +370,28 @@ TEST_F(WindowStackTest, OddWindowsStayOnTheScreenAndCloseCleanly) {
 
 TEST_F(WindowStackTest, ThirtyFirstWindowIsRefusedAndCloseWithNoneOpenDoesNothing) {
   for (int i = 0; i < kMaxOpenWindows; ++i)
-    OpenWindow(1 + i % 20, 1 + i, 4, 10, 0x1F, 0x1E, 1, 0, 2, 0);
+    OpenWindow({.row = 1 + i % 20,
+                .col = 1 + i,
+                .height = 4,
+                .width = 10,
+                .window_attr = 0x1F,
+                .frame_attr = 0x1E,
+                .style = 1,
+                .shadow_code = 2});
   const ScreenBuffer full = Screen();
   const ConsoleState console = Console();
-  try {
-    OpenWindow(2, 2, 5, 5, 0x4F, 0x4E, 1, 0, 2, 0);
-    FAIL() << "a 31st window was opened";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code, kHeapOverflow);
-  }
-  EXPECT_EQ(WindowStack().top_index, kMaxOpenWindows);
+  EXPECT_EQ(RunErrorOf([] {
+              OpenWindow({.row = 2,
+                          .col = 2,
+                          .height = 5,
+                          .width = 5,
+                          .window_attr = 0x4F,
+                          .frame_attr = 0x4E,
+                          .style = 1,
+                          .shadow_code = 2});
+            }),
+            kHeapOverflow);
+  EXPECT_EQ(WindowStack().TopIndex, kMaxOpenWindows);
   EXPECT_EQ(Screen(), full);
   EXPECT_EQ(Console().attr, console.attr);
 
@@ -277,7 +400,7 @@ TEST_F(WindowStackTest, ThirtyFirstWindowIsRefusedAndCloseWithNoneOpenDoesNothin
   GotoXY(4, 5);
   SetCurrentAttr(0x30);
   CloseWindow();
-  EXPECT_EQ(WindowStack().top_index, 0);
+  EXPECT_EQ(WindowStack().TopIndex, 0);
   EXPECT_EQ(Screen(), before_);
   EXPECT_EQ(CurrentAttr(), 0x30);
   EXPECT_EQ(WhereX(), 4);

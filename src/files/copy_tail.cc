@@ -1,0 +1,124 @@
+#include "files/copy_tail.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+#include "files/break_flag.h"
+#include "files/fault_seam.h"
+#include "files/run_error.h"
+
+namespace doortally {
+namespace {
+
+// At most this much per call, so a break is seen within a chunk's time.
+constexpr std::uint64_t kChunk = 8u << 20;
+constexpr std::size_t kBufferSize = 64u << 10;
+
+struct Stretch {
+  std::uint64_t start;
+  std::uint64_t end;
+};
+
+// The next stretch of data at or after `at` and before `end`; nothing when
+// only a hole is left. Where the file system cannot tell holes, it is all data.
+std::optional<Stretch> NextData(int fd, std::uint64_t at, std::uint64_t end) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  const off_t data = FaultDue() ? -1 : lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+  if (data < 0) {
+    if (errno == ENXIO) return std::nullopt;
+    if (errno != EINVAL && errno != EOPNOTSUPP) RaiseSystemError(IoOp::kRead);
+    return Stretch{at, end};
+  }
+  if (static_cast<std::uint64_t>(data) >= end) return std::nullopt;
+  const off_t hole = FaultDue() ? -1 : lseek(fd, data, SEEK_HOLE);
+  if (hole < 0) RaiseSystemError(IoOp::kRead);
+  return Stretch{static_cast<std::uint64_t>(data), std::min(static_cast<std::uint64_t>(hole), end)};
+#else
+  (void)fd;
+  return Stretch{at, end};
+#endif
+}
+
+class TailCopier {
+ public:
+  TailCopier(const File& from, const File& to) : from_(from), to_(to) {}
+
+  // Copies the first bytes of [at, end): how many, 0 when `from` has ended.
+  std::uint64_t CopySome(std::uint64_t at, std::uint64_t end) {
+    const std::uint64_t want = std::min(end - at, kChunk);
+#if defined(__linux__)
+    if (in_kernel_) {
+      auto in = static_cast<off_t>(at);
+      auto out = static_cast<off_t>(at);
+      for (;;) {
+        const ssize_t done = FaultDue() ? -1
+                                        : copy_file_range(from_.fd(), &in, to_.fd(), &out,
+                                                          static_cast<std::size_t>(want), 0);
+        if (done > 0) return static_cast<std::uint64_t>(done);
+        // Some file systems give 0 for "cannot": the read below tells.
+        if (done == 0) break;
+        if (errno == EINTR) {
+          ThrowIfBreakRequested();
+          continue;
+        }
+        // These say the kernel will not copy between these two files.
+        if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
+          RaiseSystemError(IoOp::kOther);
+        }
+        break;
+      }
+      in_kernel_ = false;
+    }
+#endif
+    if (buffer_.empty()) buffer_.resize(kBufferSize);
+    const std::size_t got =
+        from_.ReadAt(at, buffer_.data(),
+                     static_cast<std::size_t>(std::min<std::uint64_t>(want, buffer_.size())));
+    to_.WriteAt(at, buffer_.data(), got);
+    return got;
+  }
+
+ private:
+  const File& from_;
+  const File& to_;
+  bool in_kernel_ = true;
+  std::vector<char> buffer_;  // only when the kernel will not copy
+};
+
+void SetLength(const File& file, std::uint64_t length) {
+  int result;
+  do {
+    result = FaultDue() ? -1 : ftruncate(file.fd(), static_cast<off_t>(length));
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) RaiseSystemError(IoOp::kWrite);
+}
+
+}  // namespace
+
+void CopyTail(const File& from, std::uint64_t offset, const File& to) {
+  std::uint64_t end = from.Size();
+  TailCopier copier(from, to);
+  std::uint64_t at = offset;
+  while (at < end) {
+    const std::optional<Stretch> data = NextData(from.fd(), at, end);
+    if (!data) break;
+    at = data->start;
+    while (at < data->end) {
+      ThrowIfBreakRequested();
+      const std::uint64_t done = copier.CopySome(at, data->end);
+      if (done == 0) {
+        end = at;  // `from` was cut short meanwhile: what is left of it is copied
+        break;
+      }
+      at += done;
+    }
+  }
+  if (end > offset) SetLength(to, end);  // a hole at the end is a length only
+}
+
+}  // namespace doortally

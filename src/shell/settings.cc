@@ -1,0 +1,18 @@
+#include "shell/settings.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace doortally {
+
+CallerChoice CallerSetting() {
+  const char* value = std::getenv(kCallerSetting);
+  // Empty counts as unset, as a wrapper's `DOORTALLY_CALLER=$MODE` gives it.
+  if (value == nullptr || *value == '\0') return CallerChoice::kBoardDefault;
+  const std::string_view text = value;
+  if (text == "handle") return CallerChoice::kHandle;
+  if (text == "real") return CallerChoice::kRealName;
+  throw BadSetting{std::string(kCallerSetting) + " MUST BE UNSET, handle OR real"};
+}
+
+}  // namespace doortally

@@ -1,0 +1,26 @@
+// DoorTally's settings from the environment. A value outside a setting's
+// list ends the run before anything is touched, with a line that names the
+// setting and the values it takes: a board's batch throws the output away,
+// so a guess would go unseen for months.
+#pragma once
+
+#include <string>
+
+#include "bulletin/drop_file.h"
+
+namespace doortally {
+
+// The exit status of a setting with a wrong value (EX_CONFIG of sysexits.h;
+// no number of the error table).
+inline constexpr int kBadSetting = 78;
+
+struct BadSetting {
+  std::string message;  // the error line's text
+};
+
+inline constexpr const char* kCallerSetting = "DOORTALLY_CALLER";
+
+// DOORTALLY_CALLER: unset or empty, "handle" or "real".
+CallerChoice CallerSetting();
+
+}  // namespace doortally

@@ -1,0 +1,107 @@
+// Run-time errors in the system log: the real binary, with a log socket of
+// the test's own at /dev/log (a folder of the test's mounted over /dev in a
+// mount namespace of its own), as a board runs it.
+#include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sys/mount.h>
+#endif
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+// The messages the socket has received, each without its "<priority>date
+// ident[pid]: " head, which must be that of an error of the user facility.
+std::vector<std::string> Received(int socket_fd) {
+  std::vector<std::string> messages;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = recv(socket_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    const std::string message(buffer, static_cast<std::size_t>(got));
+    const std::size_t body = message.find("]: ");
+    EXPECT_EQ(message.rfind("<11>", 0), 0u) << message;  // LOG_USER | LOG_ERR
+    EXPECT_NE(message.find(" doortally["), std::string::npos) << message;
+    messages.push_back(body == std::string::npos ? message : message.substr(body + 3));
+  }
+  return messages;
+}
+
+TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
+  testing::ScopedTempDir dir;
+  WriteFileBytes("qtdrlist.dat", testing::DoorListBytes(testing::DoorListWithNames({"KEEP"})));
+  WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
+  std::filesystem::create_directory("node1");
+  std::filesystem::create_directory("dev");
+  WriteFileBytes("dev/null", "");
+  const int log_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string log_path = dir.path() + "/dev/log";
+  ASSERT_LT(log_path.size(), sizeof address.sun_path);
+  log_path.copy(address.sun_path, log_path.size());
+  ASSERT_EQ(bind(log_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+  struct Row {
+    std::vector<std::string> line;
+    std::vector<std::string> environment;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {{"nonode", "1", "b.ans"}, {}, 3},
+      {{"/B", "nowhere/b.ans"}, {}, 3},
+      {{"/E"}, {}, 152},  // no terminal
+      {{"node1", "1", "b.ans"}, {"DOORTALLY_CALLER=alias"}, 78},
+      {{"node1", "1", "b.ans"}, {}, 0},
+      {{"--help"}, {}, 0},
+  };
+  const int status = testing::InPrivateMounts([&] {
+#if defined(__linux__)
+    if (mount("/dev/null", "dev/null", nullptr, MS_BIND, nullptr) != 0)
+      return testing::kCannotMount;
+    if (mount("dev", "/dev", nullptr, MS_BIND, nullptr) != 0) return testing::kCannotMount;
+#endif
+    std::string statuses;
+    for (const Row& row : rows) {
+      testing::RunOptions options;
+      options.environment = row.environment;
+      statuses += std::to_string(testing::RunDoorTallyBinary(row.line, options).status) + " ";
+    }
+    // No log socket at all: the run ends as it always has.
+    unlink("/dev/log");
+    const testing::RunResult unlogged = testing::RunDoorTallyBinary({"nonode", "1", "b.ans"});
+    WriteFileBytes("unlogged", std::to_string(unlogged.status) + " " + unlogged.output);
+    WriteFileBytes("statuses", statuses);
+    return 0;
+  });
+  if (status == testing::kCannotMount) GTEST_SKIP() << "no mount namespace here";
+  ASSERT_EQ(status, 0);
+  std::string expected_statuses;
+  for (const Row& row : rows) expected_statuses += std::to_string(row.status) + " ";
+  EXPECT_EQ(ReadFileBytes("statuses"), expected_statuses);
+  EXPECT_EQ(Received(log_socket),
+            (std::vector<std::string>{
+                "play mode, arguments nonode 1 b.ans: error 3 PATH NOT FOUND",
+                "bulletin mode, arguments /B nowhere/b.ans: error 3 PATH NOT FOUND",
+                "editor mode, arguments /E: error 152 DRIVE NOT READY",
+                "play mode, arguments node1 1 b.ans: error 78 "
+                "DOORTALLY_CALLER MUST BE UNSET, handle OR real",
+            }));
+  EXPECT_EQ(ReadFileBytes("unlogged"), "3 DoorTally " DOORTALLY_VERSION
+                                       " - Copyright (C) 2026 by Lantern Hill Software\n"
+                                       "ERROR :PATH NOT FOUND\n");
+  close(log_socket);
+}
+
+}  // namespace
+}  // namespace doortally
