@@ -30,11 +30,15 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
     file.Write(data, size);
     file.Close();
   }
-  const Text name = ReadDoorSysUser(directory);
-  for (char c : name.view()) {
-    const auto byte = static_cast<unsigned char>(c);
-    FUZZ_CHECK(byte >= 32 && byte != 127);       // no control character survives
-    FUZZ_CHECK(!(byte >= 'a' && byte <= 'z'));  // stored in capitals
+  // Each choice of name reads to its own line (36 for the handle).
+  for (const CallerChoice choice :
+       {CallerChoice::kBoardDefault, CallerChoice::kHandle, CallerChoice::kRealName}) {
+    const Text name = ReadDoorSysUser(directory, choice);
+    for (char c : name.view()) {
+      const auto byte = static_cast<unsigned char>(c);
+      FUZZ_CHECK(byte >= 32 && byte != 127);       // no control character survives
+      FUZZ_CHECK(!(byte >= 'a' && byte <= 'z'));  // stored in capitals
+    }
   }
   return 0;
 }

@@ -102,9 +102,9 @@ void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
 
 // All records in one read; the lock is held for that read only, so plays on
 // other nodes never wait for the bulletin to be written.
-std::vector<DoorRecord> ReadDoorsInOrder() {
+StoredDoorRecords ReadDoorsInOrder() {
   DoorListFile list = OpenDoorList(LockMode::kShared);
-  std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
+  StoredDoorRecords records = list.ReadStoredDoorRecords(0, kRecordCount);
   list.CloseDoorList();
   return records;
 }
@@ -142,16 +142,17 @@ bool BuildOnce(const ResolvedPath& target, std::string_view banner,
   // build that read an older list never moves its bulletin over a newer one.
   WriterTurn turn(target.path);
   const bool our_turn = turn.TryTake();
-  std::vector<DoorRecord> records;
+  std::optional<StoredDoorRecords> read;
   if (recorded && our_turn) {
-    records = recorded->ReadDoorRecords(0, kRecordCount);
+    read.emplace(recorded->ReadStoredDoorRecords(0, kRecordCount));
     recorded->CloseDoorList();
   } else {
     if (recorded) recorded->CloseDoorList();  // never held while we wait
     // A play that waits already reads the list after ours was recorded.
     if (!our_turn && !turn.TakeUnlessAnotherWaits()) return true;
-    records = ReadDoorsInOrder();
+    read.emplace(ReadDoorsInOrder());
   }
+  const StoredDoorRecords& records = *read;
   const bool first = !turn.file_info();
   AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()},
                       first ? AtomicFile::Writers::kUnlocked : AtomicFile::Writers::kOneAtATime);
@@ -161,7 +162,7 @@ bool BuildOnce(const ResolvedPath& target, std::string_view banner,
   for (int index = 0; index < kRecordCount; ++index) {
     // A short list with no free slot before its end.
     if (static_cast<std::size_t>(index) == records.size()) Raise(kReadPastEnd);
-    const DoorRecord& record = records[static_cast<std::size_t>(index)];
+    const DoorRecord record = records[static_cast<std::size_t>(index)];
     if (record.IsFreeSlot()) break;
     const TemplateLine* row = NextRowLine(walk, out);
     if (row == nullptr) break;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/charset.h"
-#include "console/terminal.h"
+#include "console/key_stroke.h"
 
 namespace doortally {
 

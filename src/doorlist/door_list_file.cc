@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "files/atomic_file.h"
 #include "files/copy_tail.h"
@@ -41,17 +40,18 @@ void DoorListFile::WriteDoorRecord(int k, const DoorRecord& record) const {
   file_.WriteAt(OffsetOf(k), bytes.data(), bytes.size());
 }
 
-std::vector<DoorRecord> DoorListFile::ReadDoorRecords(int first, int count) const {
+StoredDoorRecords DoorListFile::ReadStoredDoorRecords(int first, int count) const {
   const std::size_t size = static_cast<std::size_t>(count) * kRecordSize;
-  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // the read fills it
+  auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // the read fills it
   const std::size_t got = file_.ReadAt(OffsetOf(first), bytes.get(), size);
+  return StoredDoorRecords(std::move(bytes), got / kRecordSize);
+}
+
+std::vector<DoorRecord> DoorListFile::ReadDoorRecords(int first, int count) const {
+  const StoredDoorRecords stored = ReadStoredDoorRecords(first, count);
   std::vector<DoorRecord> records;
-  records.reserve(got / kRecordSize);
-  for (std::size_t at = 0; at + kRecordSize <= got; at += kRecordSize) {
-    records.push_back(
-        DoorRecord::FromBytes(std::span<const std::uint8_t, kRecordSize>(bytes.get() + at,
-                                                                         kRecordSize)));
-  }
+  records.reserve(stored.size());
+  for (std::size_t i = 0; i < stored.size(); ++i) records.push_back(stored[i]);
   return records;
 }
 

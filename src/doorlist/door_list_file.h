@@ -6,6 +6,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,24 @@
 namespace doortally {
 
 inline constexpr std::string_view kDoorListName = "qtdrlist.dat";
+
+// Consecutive records as one read brought them from the file, each decoded
+// only when asked for: the bulletin needs those up to the first free slot.
+class StoredDoorRecords {
+ public:
+  StoredDoorRecords(std::unique_ptr<std::uint8_t[]> bytes, std::size_t count)
+      : bytes_(std::move(bytes)), count_(count) {}
+
+  std::size_t size() const { return count_; }
+  DoorRecord operator[](std::size_t i) const {
+    return DoorRecord::FromBytes(
+        std::span<const std::uint8_t, kRecordSize>(bytes_.get() + i * kRecordSize, kRecordSize));
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t count_;
+};
 
 // One open batch. Record numbers are 0-based (door n is record n - 1).
 class DoorListFile {
@@ -32,6 +52,8 @@ class DoorListFile {
   // Up to `count` records from `first` on, in one read: fewer when the file
   // ends first. The caller raises 100 if it needs one that is missing.
   std::vector<DoorRecord> ReadDoorRecords(int first, int count) const;
+  // The same, left as they are stored until each is asked for.
+  StoredDoorRecords ReadStoredDoorRecords(int first, int count) const;
   // Writes consecutive records from `first` on, in one write.
   void WriteDoorRecords(int first, std::span<const DoorRecord> records) const;
   // Replaces the file, atomically and keeping its permission bits, with one

@@ -98,10 +98,10 @@ struct Field {
 
 }  // namespace
 
-Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text initialText,
-               std::uint8_t& exitCode) {
-  exitCode = 48;
-  Field field{column, row, width, initialText.str()};
+Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text initial_text,
+               std::uint8_t& exit_code) {
+  exit_code = 48;
+  Field field{column, row, width, initial_text.str()};
   SetTextBackground(7);
   SetTextColor(0);
   field.Redraw();
@@ -115,7 +115,7 @@ Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text i
       if (candidate.key == key) ending = &candidate;
     }
     if (ending != nullptr) {
-      exitCode = ending->exit_code;
+      exit_code = ending->exit_code;
       break;
     }
   }

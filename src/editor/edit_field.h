@@ -10,12 +10,12 @@
 
 namespace doortally {
 
-// Edits `initialText` in a field of `width` cells at (column, row) of the
+// Edits `initial_text` in a field of `width` cells at (column, row) of the
 // active window until Esc, Enter, Up or Down; returns the text in upper case
-// whichever of them ended it, and sets `exitCode` to 27, 13, 72 or 80 (48
+// whichever of them ended it, and sets `exit_code` to 27, 13, 72 or 80 (48
 // meanwhile). A typed character below 32 or 127 is ignored; the initial
 // text's bytes stay as they are. Leaves CurrentAttr at 0x00.
-Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text initialText,
-               std::uint8_t& exitCode);
+Text EditField(std::uint8_t column, std::uint8_t row, std::uint8_t width, Text initial_text,
+               std::uint8_t& exit_code);
 
 }  // namespace doortally

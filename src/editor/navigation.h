@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/terminal.h"
+#include "console/key_stroke.h"
 
 namespace doortally {
 

@@ -87,8 +87,13 @@ void AtomicFile::OpenTemporary() {
     temp_ = File(fd, temp_path_);
     return;
   }
-  std::string pattern = TemporaryPath(target_, ".XXXXXX");
-  const int fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+  const std::string name_pattern = TemporaryPath(target_, ".XXXXXX");
+  std::string pattern;
+  int fd;
+  do {
+    pattern = name_pattern;  // a failed try may leave its guess in the X's
+    fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
   if (!mode_) mode_ = NewFileMode();  // mkostemp makes it 0600
   temp_path_ = pattern;

@@ -1,14 +1,22 @@
-// A claim on a folder, for runs that must never overlap there: an exclusive
-// flock(2) on the folder itself, tried once and never waited for. The kernel
-// drops it when the process ends, however it ends (kill -9 included), so no
-// stale claim is ever left, and no file is made for it. Being a lock on the
-// folder, not on a file in it, it neither meets the locks that runs take on
-// those files (OFD locks or flock, whichever the platform has) nor goes when
-// one of them is replaced by a new file.
+// A claim on a folder, for runs that must never overlap there: tried once,
+// never waited for, and dropped by the kernel when the process ends, however
+// it ends (kill -9 included), so no stale claim is ever left. It meets none
+// of the locks that runs take on the files in the folder (OFD locks or flock,
+// whichever the platform has) or on the folder itself (flock), and it does
+// not go when a file of the folder is replaced by a new one.
+//
+// Where the system has open-file-description locks, the claim is a read
+// lock on the folder, and no file is made: a folder cannot be opened for
+// writing, so a claim is a read lock that finds no other one. Two claims tried
+// at the same instant may each find the other and both fail; two never both
+// hold. Elsewhere it is an flock on a hidden lock file in the folder, which
+// stays there: a record lock would go with any close of the folder in this
+// process, and flock on the folder itself is for writers that replace files.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/file.h"
 
@@ -22,9 +30,15 @@ class FolderClaim {
   static std::optional<FolderClaim> TryClaimFolderOf(const std::string& path);
 
  private:
-  explicit FolderClaim(File folder) : folder_(std::move(folder)) {}
+  explicit FolderClaim(File held) : held_(std::move(held)) {}
 
-  File folder_;  // open for as long as the claim lasts
+  File held_;  // open for as long as the claim lasts
 };
+
+// The lock file of a claim where the system has no OFD locks.
+inline constexpr std::string_view kFolderClaimFile = ".doortally.lock";
+// True when claims are made with that file (no OFD locks here, or the build
+// forces the flock branch).
+bool FolderClaimsUseAFile();
 
 }  // namespace doortally

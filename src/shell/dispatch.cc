@@ -1,6 +1,5 @@
 #include "shell/dispatch.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -27,6 +26,8 @@ namespace {
 std::string_view exit_banner = kStartupBanner;
 // Lines the report shows after the banner.
 std::span<const std::string_view> report_notes;
+// The charset of the terminal the report may land on: the editor's.
+Charset report_charset = Charset::kUtf8;
 
 using Words = std::vector<std::string>;
 
@@ -46,12 +47,13 @@ void RunPlayMode(const Words& words) {
 
 void RunBulletinMode(const Words& words) { RebuildBulletin(words[1]); }
 
-// The terminal comes first, so that with none the run ends (error 152)
-// before the door list is touched; it is given back as it was before the
-// exit report writes, whichever way the editor ends.
+// The terminal comes first, so that with none (or a wrong charset setting)
+// the run ends before the door list is touched; it is given back as it was
+// before the exit report writes, whichever way the editor ends, and the
+// report then speaks the terminal's charset too.
 void RunEditor(const Words&) {
-  const std::unique_ptr<Terminal> terminal = Terminal::Create(
-      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM")).value_or(Charset::kUtf8));
+  report_charset = CharsetSetting();
+  const std::unique_ptr<Terminal> terminal = Terminal::Create(report_charset);
   AttachTerminal(terminal.get());
   struct Detach {
     ~Detach() { AttachTerminal(nullptr); }
@@ -111,6 +113,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   EndState end;
   exit_banner = kStartupBanner;
   report_notes = {};
+  report_charset = Charset::kUtf8;
   const Mode mode = SelectMode(words);
   try {
     mode.run(words);
@@ -125,7 +128,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {kHeapOverflow, true};
   }
   if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
-  ExitReport(end, exit_banner, report_notes);
+  ExitReport(end, exit_banner, report_notes, report_charset);
   return end.exit_code & 0xFF;
 }
 

@@ -98,16 +98,17 @@ std::vector<std::string> ReportLines(const EndState& end, std::string_view banne
 }  // namespace
 
 std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal,
-                           std::span<const std::string_view> notes) {
+                           std::span<const std::string_view> notes, Charset charset) {
   std::string text;
   for (const std::string& line : ReportLines(end, banner, notes)) text += line + '\n';
   if (!on_terminal) return text;
-  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr(), Charset::kUtf8) + text + "\x1b[0m";
+  return "\x1b[H\x1b[2J" + SgrForAttr(CurrentAttr(), charset) + text + "\x1b[0m";
 }
 
 void ExitReport(const EndState& end, std::string_view banner,
-                std::span<const std::string_view> notes) {
-  const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes);
+                std::span<const std::string_view> notes, Charset charset) {
+  const std::string text =
+      ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes, charset);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t put = write(STDOUT_FILENO, text.data() + done, text.size() - done);

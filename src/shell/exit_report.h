@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/charset.h"
 #include "text/short_string.h"
 
 namespace doortally {
@@ -31,11 +32,12 @@ std::string ErrorText(const EndState& end);
 // screen and in the current attribute's colours, reset afterwards, else the
 // text lines alone.
 std::string ExitReportText(const EndState& end, std::string_view banner, bool on_terminal,
-                           std::span<const std::string_view> notes = {});
+                           std::span<const std::string_view> notes = {},
+                           Charset charset = Charset::kUtf8);
 
 // Sends the report to standard output, the one place it is seen: the
 // console's cells reach a terminal only while the editor runs.
 void ExitReport(const EndState& end, std::string_view banner,
-                std::span<const std::string_view> notes = {});
+                std::span<const std::string_view> notes = {}, Charset charset = Charset::kUtf8);
 
 }  // namespace doortally

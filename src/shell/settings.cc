@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 namespace doortally {
@@ -13,6 +14,13 @@ CallerChoice CallerSetting() {
   if (text == "handle") return CallerChoice::kHandle;
   if (text == "real") return CallerChoice::kRealName;
   throw BadSetting{std::string(kCallerSetting) + " MUST BE UNSET, handle OR real"};
+}
+
+Charset CharsetSetting() {
+  const std::optional<Charset> charset =
+      ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM"));
+  if (!charset) throw BadSetting{std::string(kCharsetSetting) + " MUST BE UNSET, cp437 OR utf-8"};
+  return *charset;
 }
 
 }  // namespace doortally

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bulletin/drop_file.h"
+#include "console/charset.h"
 
 namespace doortally {
 
@@ -22,5 +23,9 @@ inline constexpr const char* kCallerSetting = "DOORTALLY_CALLER";
 
 // DOORTALLY_CALLER: unset or empty, "handle" or "real".
 CallerChoice CallerSetting();
+
+// The editor's charset: DOORTALLY_CHARSET ("cp437" or "utf-8", any letter
+// case), or when it is unset or empty, what TERM names.
+Charset CharsetSetting();
 
 }  // namespace doortally

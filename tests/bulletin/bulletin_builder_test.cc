@@ -268,5 +268,30 @@ TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
 }
 
+// A chain of 39 links is followed to the file at its end; two links that name
+// each other are a path that leads nowhere (error 3), and nothing is left.
+TEST_F(BulletinBuilderTest, ChainsOfLinksAreFollowedAndALoopIsPathNotFound) {
+  UseDoors(Names(1));
+  WriteFileBytes("target.ans", "old");
+  std::string next = "target.ans";
+  for (int link = 1; link < 39; ++link) {
+    const std::string name = "link" + std::to_string(link);
+    std::filesystem::create_symlink(next, name);
+    next = name;
+  }
+  std::filesystem::create_symlink(next, kBulletin);
+  Build(Lines({kRow}));
+  EXPECT_EQ(ReadFileBytes("target.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
+  EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
+
+  std::filesystem::remove(kBulletin);
+  std::filesystem::create_symlink("loop.ans", kBulletin);
+  std::filesystem::create_symlink(kBulletin, "loop.ans");
+  ExpectError(kPathNotFound);
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace doortally

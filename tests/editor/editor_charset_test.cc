@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/charset.h"
+#include "shell/banner.h"
 #include "test_support.h"
 #include "text/cp437.h"
 #include "text/text_fields.h"
@@ -66,10 +67,10 @@ class EditorCharsetTest : public ::testing::Test {
   // The first frame's bytes of a run with this environment.
   std::string Capture(const std::string& environment, const std::string& name) {
     const std::string out = dir_.path() + "/" + name;
-    const ShellResult run = RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython +
-                                     " " + ShellQuote(FrameScript()) + " capture " +
-                                     ShellQuote(DOORTALLY_BINARY) + " . " + ShellQuote(out) +
-                                     " 2>&1");
+    const ShellResult run =
+        RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython + " " +
+                 ShellQuote(FrameScript()) + " capture " + ShellQuote(DOORTALLY_BINARY) + " . " +
+                 ShellQuote(out) + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     return out;
   }
@@ -122,6 +123,21 @@ TEST_F(EditorCharsetTest, Cp437FrameShowsWhatTheUtf8FrameShows) {
     }
   }
   EXPECT_EQ(stand_ins, 4);  // the key help's four arrows
+}
+
+// A wrong value is refused before the terminal or the door list is touched,
+// with a line that names the setting and its values.
+TEST(EditorCharsetSettingTest, AWrongValueEndsTheRunAndTouchesNothing) {
+  ScopedTempDir dir;
+  for (const char* wrong : {"latin1", "utf8", "437", "cp437 "}) {
+    RunOptions options;
+    options.environment = {std::string(kCharsetSetting) + "=" + wrong, "TERM=syncterm"};
+    const RunResult run = RunDoorTallyBinary({"/E"}, options);
+    EXPECT_EQ(run.status, 78) << wrong;
+    EXPECT_EQ(run.output, std::string(kStartupBanner) +
+                              "\nERROR :DOORTALLY_CHARSET MUST BE UNSET, cp437 OR utf-8\n");
+    EXPECT_FALSE(FileExists("qtdrlist.dat"));
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/folder_claim.h"
 #include "shell/banner.h"
 #include "test_support.h"
 #include "text/text_fields.h"
@@ -82,11 +83,11 @@ std::vector<int> Highlighted(const PaneScreen& s, int top) {
   return doors;
 }
 
+// The board's files, but for the lock file that editors keep where the
+// system has no OFD locks.
 std::vector<std::string> BoardFiles(const EditorPane& pane) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(pane.board())) {
-    names.push_back(entry.path().filename().string());
-  }
+  std::vector<std::string> names = Listing(pane.board());
+  if (FolderClaimsUseAFile()) std::erase(names, std::string(kFolderClaimFile));
   return names;
 }
 
@@ -494,7 +495,10 @@ TEST_F(OneEditorTest, AnEditorKilledWithSigkillLeavesTheListFree) {
   auto next = Second(killed->board());
   ASSERT_TRUE(next->WaitForText("GAME NUM:001"));
   LeaveWithEsc(*next, records);
-  EXPECT_EQ(BoardFiles(*next), std::vector<std::string>{"qtdrlist.dat"});  // no lock file
+  // No lock file, where the system has OFD locks; elsewhere the one it keeps.
+  std::vector<std::string> files = {"qtdrlist.dat"};
+  if (FolderClaimsUseAFile()) files.insert(files.begin(), std::string(kFolderClaimFile));
+  EXPECT_EQ(Listing(next->board()), files);
 }
 
 TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "test_support.h"
 
@@ -24,17 +25,37 @@ constexpr Target kTargets[] = {
     {"key_decoder", fuzz::FuzzKeyDecoder},
 };
 
-TEST(FuzzCorpusTest, EveryCorpusRunsClean) {
+// A broken promise throws here instead of aborting, so the failure names the
+// input and the promise, and the other inputs still run.
+class FuzzCorpusTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fuzz::throw_broken_promises = true; }
+  void TearDown() override { fuzz::throw_broken_promises = false; }
+};
+
+TEST_F(FuzzCorpusTest, EveryCorpusKeepsEveryPromise) {
   for (const Target& target : kTargets) {
     const std::filesystem::path corpus = std::filesystem::path(DOORTALLY_FUZZ_CORPUS) / target.name;
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
       const std::string bytes = testing::ReadFileBytes(entry.path().string());
-      EXPECT_EQ(target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0)
+      EXPECT_NO_THROW(
+          target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
           << entry.path();
       ++inputs;
     }
     EXPECT_GT(inputs, 0) << "no corpus for " << target.name;
+  }
+}
+
+TEST_F(FuzzCorpusTest, ABrokenPromiseIsReportedWithItsPlace) {
+  const int broken = 1;
+  try {
+    FUZZ_CHECK(broken == 2);
+    FAIL() << "the promise was not reported";
+  } catch (const fuzz::BrokenPromise& error) {
+    EXPECT_NE(std::string(error.what()).find("corpus_replay_test.cc"), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("broken == 2"), std::string::npos);
   }
 }
 

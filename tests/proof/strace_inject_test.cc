@@ -1,7 +1,7 @@
 // Faults injected by strace into the real binary's system calls: each play
 // ends with the error number of the failed call, the door list holds the
 // play only if its write went through, the previous bulletin stays whole, and
-// no temporary file is left.
+// no temporary file is left. An interrupted call is no failure: it is retried.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,24 +26,50 @@ struct Fault {
   bool play_recorded;
 };
 
+// Every other call of each kind that a play makes fails with EINTR. The
+// loader of a binary linked to shared libraries retries none of its own
+// calls, so there only the play's own files are named.
+std::vector<std::string> InterruptedCalls() {
+  std::vector<std::string> filter;
+  if (!DOORTALLY_RUNTIME_LINKED_IN) {
+    filter = {"-P", "qtdrlist.dat", "-P", "qtbull.ans", "-P", "node1/DOOR.SYS", "-P", "doors.ans"};
+  }
+  filter.insert(filter.end(),
+                {"-e", "inject=openat,read,pread64,pwrite64,write,fdatasync:error=EINTR:when=1+2"});
+  return filter;
+}
+
 TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const std::vector<Fault> faults = {
-      {"read of the record", {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"}, 161,
+      {"read of the record",
+       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"},
+       161,
        false},
       // Both calls are named: OFD locks are fcntl, the branch without them flock.
       {"lock of the door list",
-       {"-P", "qtdrlist.dat", "-e", "inject=fcntl,flock:error=EIO:when=1"}, 162, false},
-      {"write of the record", {"-P", "qtdrlist.dat", "-e", "inject=pwrite64:error=ENOSPC:when=1"},
-       101, false},
-      {"close after the record", {"-P", "qtdrlist.dat", "-e", "inject=close:error=EIO:when=1"}, 160,
+       {"-P", "qtdrlist.dat", "-e", "inject=fcntl,flock:error=EIO:when=1"},
+       162,
+       false},
+      {"write of the record",
+       {"-P", "qtdrlist.dat", "-e", "inject=pwrite64:error=ENOSPC:when=1"},
+       101,
+       false},
+      {"close after the record",
+       {"-P", "qtdrlist.dat", "-e", "inject=close:error=EIO:when=1"},
+       160,
        true},
       {"read of the list for the bulletin",
-       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=2"}, 161, true},
+       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=2"},
+       161,
+       true},
       {"template read", {"-P", "qtbull.ans", "-e", "inject=read:error=EIO:when=1"}, 161, true},
       {"bulletin write", {"-e", "inject=write:error=ENOSPC:when=1"}, 101, true},
       {"bulletin flush", {"-e", "inject=fdatasync:error=EIO:when=1"}, 160, true},
       {"bulletin move", {"-e", "inject=rename:error=EROFS:when=1"}, 150, true},
+      // Every other call of each kind interrupted: each is retried, and the
+      // play ends as if nothing had happened.
+      {"interrupted calls", InterruptedCalls(), 0, true},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -60,10 +86,17 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), fault.status) << ReadFileBytes("output");
-    EXPECT_NE(ReadFileBytes("output").find("ERROR :"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes("output").find("ERROR :") != std::string::npos, fault.status != 0);
     EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, fault.play_recorded ? 42 : 41);
     EXPECT_EQ(ReadDoorList("qtdrlist.dat").size(), 999u);
-    EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
+    if (fault.status == 0) {
+      // Rebuilt whole: the row of door 1, and the closing line at its end.
+      const std::string bulletin = ReadFileBytes("doors.ans");
+      EXPECT_NE(bulletin.find("KEEP"), std::string::npos) << bulletin;
+      EXPECT_TRUE(bulletin.ends_with("Lantern Hill Software\r\n")) << bulletin;
+    } else {
+      EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
+    }
     for (const auto& entry : std::filesystem::directory_iterator(".")) {
       EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
     }

@@ -26,8 +26,8 @@ class DoorWrapperTest : public ::testing::Test {
   // ends with status 7.
   ShellResult Run(const std::string& drop, const std::string& bulletin) {
     return RunShell("DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) + " DOORTALLY_HOME=" +
-                    ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) + " " + drop +
-                    " 2 " + bulletin + " sh -c 'echo the door ran; exit 7' </dev/null 2>&1");
+                    ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) + " " + drop + " 2 " +
+                    bulletin + " sh -c 'echo the door ran; exit 7' </dev/null 2>&1");
   }
 
   ScopedTempDir dir_;

@@ -52,6 +52,9 @@ TEST(ExitReportTest, TerminalOutputClearsAndTakesTheCurrentColours) {
   EXPECT_EQ(ExitReportText({0, false}, "B", true), "\x1b[H\x1b[2J\x1b[0;30;47mB\n\x1b[0m");
   SetCurrentAttr(0x1C);  // light red on blue: PC red and blue swap in ANSI
   EXPECT_EQ(ExitReportText({0, false}, "B", true), "\x1b[H\x1b[2J\x1b[0;91;44mB\n\x1b[0m");
+  // After the editor on a PC-ANSI terminal: bold, which it knows, for bright.
+  EXPECT_EQ(ExitReportText({0, false}, "B", true, {}, Charset::kCp437),
+            "\x1b[H\x1b[2J\x1b[0;1;31;44mB\n\x1b[0m");
   ResetConsole();
 }
 
