@@ -1,6 +1,7 @@
 #include "bulletin/bulletin_builder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <span>
@@ -9,6 +10,7 @@
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
 #include "files/atomic_file.h"
+#include "files/writer_turn.h"
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
 #include "files/line_reader.h"
@@ -107,12 +109,53 @@ StoredDoorRecords ReadDoorsInOrder() {
   return records;
 }
 
-}  // namespace
+// True when `target` is the door list or the template, or a name in the
+// current directory that their lookup could take for one of them. Costs no
+// system call unless the name matches or the file has other names.
+bool NamesABoardFile(const ResolvedPath& target) {
+  const std::string name = BaseNameOf(target.path);
+  if (EqualIgnoringCase(name, kDoorListName) || EqualIgnoringCase(name, kTemplateName)) {
+    const std::optional<struct stat> folder = StatPath(DirectoryOf(target.path));
+    const std::optional<struct stat> here = StatPath(".");
+    if (folder && here && SameFile(*folder, *here)) return true;
+  }
+  if (!target.info || target.info->st_nlink < 2) return false;
+  for (const std::string_view board_file : {kDoorListName, kTemplateName}) {
+    const std::optional<std::string> path = FindPlainFile(".", board_file);
+    const std::optional<struct stat> info = path ? StatPath(*path) : std::nullopt;
+    if (info && SameFile(*info, *target.info)) return true;
+  }
+  return false;
+}
 
-void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
+// One build; false when it made the first bulletin at that path and another
+// node's first one got there before it.
+bool BuildOnce(const ResolvedPath& target, std::string_view banner,
+               std::optional<DoorListFile> recorded) {
+  // Readers may share the list from here on.
+  if (recorded && !recorded->ShareLock()) recorded.reset();
   File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
-  AtomicFile bulletin(bulletin_path);
-  const StoredDoorRecords records = ReadDoorsInOrder();
+  // Anything but a plain file where the bulletin goes is refused, as a
+  // folder there is.
+  if (target.info && !S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
+  // Held from the read of the list until the new bulletin is in place, so a
+  // build that read an older list never moves its bulletin over a newer one.
+  WriterTurn turn(target.path);
+  const bool our_turn = turn.TryTake();
+  std::optional<StoredDoorRecords> read;
+  if (recorded && our_turn) {
+    read.emplace(recorded->ReadStoredDoorRecords(0, kRecordCount));
+    recorded->CloseDoorList();
+  } else {
+    if (recorded) recorded->CloseDoorList();  // never held while we wait
+    // A play that waits already reads the list after ours was recorded.
+    if (!our_turn && !turn.TakeUnlessAnotherWaits()) return true;
+    read.emplace(ReadDoorsInOrder());
+  }
+  const StoredDoorRecords& records = *read;
+  const bool first = !turn.file_info();
+  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()},
+                      first ? AtomicFile::Writers::kUnlocked : AtomicFile::Writers::kOneAtATime);
   const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
   TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());
@@ -128,7 +171,30 @@ void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
   FinishTemplate(walk, out);
   WriteLine(out, std::string(kClosingIndent) + std::string(banner));
   out.Flush();
-  bulletin.Commit();
+  if (!first) {
+    bulletin.Commit();
+    return true;
+  }
+  return bulletin.CommitIfAbsent();
+}
+
+}  // namespace
+
+ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
+  ResolvedPath target = FollowLinks(bulletin_path);
+  if (NamesABoardFile(target)) Raise(kAccessDenied);
+  return target;
+}
+
+void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
+  BuildBulletin(ResolveBulletinPath(bulletin_path), banner);
+}
+
+void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
+                   std::optional<DoorListFile> recorded) {
+  if (BuildOnce(bulletin, banner, std::move(recorded))) return;
+  // Another node made the first bulletin meanwhile: built again, in turn.
+  if (!BuildOnce(FollowLinks(bulletin.path), banner, std::nullopt)) Raise(kAccessDenied);
 }
 
 }  // namespace doortally

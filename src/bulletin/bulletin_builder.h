@@ -8,19 +8,40 @@
 // nodes see the old bulletin or the new one, never a part of either.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "doorlist/door_list_file.h"
+#include "files/file.h"
 
 namespace doortally {
 
 inline constexpr std::string_view kTemplateName = "qtbull.ans";
 
-// Rebuilds the bulletin at `bulletin_path` from the template of the current
+// The bulletin path with its links followed (as FollowLinks does), checked
+// before a play changes anything: a path that names the door list or the
+// template (the same file, or in the current directory a name that their
+// case-insensitive lookup could find) is error 5.
+ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
+
+// Rebuilds the bulletin at `bulletin` from the template of the current
 // directory (its exact name or a case variant) and the door list, read in one
 // go under the shared lock; the closing line is three blanks and `banner`.
-// A missing template is error 2 before the bulletin is touched. On any
-// failure or user break the previous bulletin stays as it was and no
-// temporary file is left.
+// A missing template is error 2 before the bulletin is touched, anything but
+// a plain file where the bulletin goes error 5. Builds of one bulletin run
+// one at a time from the read of the list to the move into place, so the
+// last bulletin moved there shows the list's last state. On any failure or
+// user break the previous bulletin stays as it was and no temporary file is
+// left.
+//
+// `recorded` is the batch in which a play was just recorded, still holding
+// its exclusive lock: the build's read of the list joins that batch when no
+// other build of the bulletin is under way, so the play never waits for the
+// lock a second time.
+void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
+                   std::optional<DoorListFile> recorded = std::nullopt);
+// The same with the path resolved and checked first.
 void BuildBulletin(const std::string& bulletin_path, std::string_view banner);
 
 }  // namespace doortally

@@ -21,7 +21,7 @@ void StampToday(DoorRecord& record) {
 
 }  // namespace
 
-void RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
+DoorListFile RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
@@ -32,7 +32,7 @@ void RecordPlay(int record_index, const std::string& drop_directory, CallerChoic
   StampToday(record);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);
-  list.CloseDoorList();
+  return list;
 }
 
 }  // namespace doortally

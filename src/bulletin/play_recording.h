@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bulletin/drop_file.h"
+#include "doorlist/door_list_file.h"
 
 namespace doortally {
 
@@ -13,8 +14,9 @@ namespace doortally {
 // 100 before the drop file is looked at, and a missing door list error 2.
 // The drop file is read before the lock is taken, so however large it is,
 // no other node waits for it. The door's name is written back exactly as
-// read.
-void RecordPlay(int record_index, const std::string& drop_directory,
+// read. Returns the door list still open and locked, so the bulletin's read
+// can follow in the same batch; dropped, it is just closed.
+DoorListFile RecordPlay(int record_index, const std::string& drop_directory,
                 CallerChoice caller = CallerChoice::kBoardDefault);
 
 }  // namespace doortally

@@ -96,7 +96,7 @@ FolderClaim ClaimDoorListForEditing() {
 
 void EnsureDoorList() {
   if (FindPlainFile(".", kDoorListName)) return;
-  AtomicFile created{std::string(kDoorListName)};
+  AtomicFile created(std::string(kDoorListName), AtomicFile::Writers::kUnlocked);
   const std::vector<DoorRecord> blanks(kRecordCount, BlankDoorRecord());
   const std::vector<std::uint8_t> bytes = Serialise(blanks);
   created.file().Write(bytes.data(), bytes.size());

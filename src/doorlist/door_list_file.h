@@ -62,6 +62,10 @@ class DoorListFile {
   // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
   void CloseDoorList() { file_.Close(); }
+  // Turns the batch's exclusive lock into a shared one, if that can be done
+  // at once; false when the lock was let go meanwhile and had again by
+  // another, so the batch must end.
+  bool ShareLock() const { return file_.TryLock(LockMode::kShared); }
   // Takes the lock on a list opened without one; if the editor moved a new
   // list into place meanwhile, that one is opened and locked instead.
   void Lock(LockMode mode);

@@ -3,10 +3,16 @@
 // beside the target, are flushed to disk and moved over the target in one
 // rename. Until Commit, the target is untouched; a failure or an unwinding
 // exception removes the temporary file.
+//
+// Where the file system can, the temporary file has no name until its
+// contents are complete (O_TMPFILE), so a writer killed while it writes
+// leaves nothing behind; it is linked under a name only for the moment
+// between the flush and the rename. Elsewhere it is named from the start.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 #include "files/file.h"
@@ -15,30 +21,61 @@ namespace doortally {
 
 class AtomicFile {
  public:
-  // Starts a replacement of `target`. A symbolic link is followed, so the
-  // link stays and its target is replaced. An existing target this user may
-  // not write is error 5; a missing directory is error 3.
-  explicit AtomicFile(const std::string& target);
+  enum class Writers {
+    // Every writer that replaces this target holds one lock while it does
+    // (the door list's or its folder's), so the temporary file has one fixed
+    // name, and one found there was left by a writer that is gone: it is
+    // removed.
+    kOneAtATime,
+    // Writers that take no lock, for CommitIfAbsent only: each temporary
+    // file that needs a name gets its own.
+    kUnlocked,
+  };
+
+  // Starts a replacement of `target`. Symbolic links are followed as
+  // FollowLinks does, so the link stays and its target is replaced. An
+  // existing target that is not a plain file, or that this user may not
+  // write, is error 5; a missing directory is error 3.
+  explicit AtomicFile(const std::string& target, Writers writers = Writers::kOneAtATime);
+  // The same for a target whose links are already followed.
+  explicit AtomicFile(ResolvedPath target, Writers writers = Writers::kOneAtATime);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   const File& file() const { return temp_; }
 
-  // Flushes, closes and moves the file over the target, which keeps its
-  // permission bits (a new target gets 0666 less the umask).
+  // Flushes, closes and moves the file over the target. The target keeps
+  // its permission bits, its owner and its group; where this user may not
+  // give the owner away, the group is still given, which any member of it
+  // may do. A new target gets 0666 less the umask and, made by root, the
+  // owner and group of its folder.
   void Commit();
   // The same, but only when no target exists yet; false (and the temporary
   // file gone) when one appeared meanwhile.
   bool CommitIfAbsent();
 
  private:
+  struct Owner {
+    uid_t uid;
+    gid_t gid;
+  };
+
+  void OpenTemporary();
   void Finish();
+  void GiveOwner() const;
+  // Gives the unnamed temporary file the name `path`; false when that name
+  // is taken.
+  bool LinkTemporary(const std::string& path) const;
 
   std::string target_;
-  std::string temp_path_;
+  std::string fixed_temp_path_;  // the temporary name of kOneAtATime writers
+  std::string temp_path_;        // the temporary file's name, once it has one
+  Writers writers_;
   File temp_;
-  mode_t mode_ = 0;
+  std::optional<mode_t> mode_;  // nothing: a new file, 0666 less the umask
+  std::optional<Owner> owner_;
+  bool unnamed_ = false;
   bool committed_ = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <chrono>
 #include <utility>
@@ -47,14 +48,6 @@ namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsPlainFile(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -62,20 +55,22 @@ bool IsPlainFile(const std::string& path) {
 
 void NoteAlarm(int) {}
 
-// Arms a one-shot SIGALRM so that a blocking lock wait returns EINTR at the
-// deadline. The handler is installed without SA_RESTART for that reason.
+// While a lock wait lasts, SIGALRM interrupts it every tick, so the wait
+// looks at the break flag and the deadline even when a break came just
+// before it blocked. The handler is installed without SA_RESTART for that.
 class LockDeadline {
  public:
+  static constexpr std::chrono::microseconds kTick{50'000};
+
   LockDeadline() : timeout_(LockTimeout()) {
     struct sigaction action {};
     action.sa_handler = NoteAlarm;
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous_);
     struct itimerval timer {};
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout_);
-    timer.it_value.tv_sec = seconds.count();
-    timer.it_value.tv_usec =
-        std::chrono::duration_cast<std::chrono::microseconds>(timeout_ - seconds).count();
+    const std::chrono::microseconds tick = std::min<std::chrono::microseconds>(timeout_, kTick);
+    timer.it_value.tv_usec = tick.count();
+    timer.it_interval.tv_usec = tick.count();
     setitimer(ITIMER_REAL, &timer, nullptr);
   }
   ~LockDeadline() {
@@ -94,15 +89,47 @@ class LockDeadline {
   struct sigaction previous_ {};
 };
 
+// Takes a lock through `try_lock(wait)`: at once when it is free, else by
+// waiting until the deadline or a user break.
+template <typename TryLock>
+void WaitForLock(TryLock try_lock) {
+  if (try_lock(false) == 0) return;
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  LockDeadline deadline;
+  while (try_lock(true) != 0) {
+    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
+    ThrowIfBreakRequested();
+    if (deadline.Passed()) Raise(kAccessDenied);
+  }
+}
+
+// A lock of one byte (F_UNLCK lets it go): an open file description's own
+// where the platform has those, else the process's, which serves as long as
+// the process holds that file open once only.
+int RequestByteLock(int fd, short type, off_t byte, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+#if defined(F_OFD_SETLKW)
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+#else
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock);
+#endif
+}
+
+short ByteLockType(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
+
 #if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
-int TryLock(int fd, LockMode mode, bool wait) {
+int RequestLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
   return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 }
 #else
-int TryLock(int fd, LockMode mode, bool wait) {
+int RequestLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
   return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
 }
@@ -118,11 +145,12 @@ File File::Open(const std::string& path, int flags) {
 
 std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
   int fd;
-  do {
-    fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
+         errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (fd >= 0) return File(fd, path);
-  if (errno == ENOENT) return std::nullopt;
+  if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   RaiseSystemError(IoOp::kOther, path);
 }
 
@@ -147,7 +175,10 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   std::size_t done = 0;
   while (done < size) {
     const ssize_t got = FaultDue() ? -1 : pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      ThrowIfBreakRequested();
+      continue;
+    }
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -157,9 +188,9 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
   ssize_t got;
-  do {
-    got = FaultDue() ? -1 : read(fd_, buffer, size);
-  } while (got < 0 && errno == EINTR);
+  while ((got = FaultDue() ? -1 : read(fd_, buffer, size)) < 0 && errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (got < 0) RaiseSystemError(IoOp::kRead);
   return static_cast<std::size_t>(got);
 }
@@ -169,6 +200,7 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+    // No break here: a record is never left half-written.
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
@@ -181,7 +213,11 @@ void File::Write(const void* data, std::size_t size) const {
   std::size_t done = 0;
   while (done < size) {
     const ssize_t put = FaultDue() ? -1 : write(fd_, bytes + done, size - done);
-    if (put < 0 && errno == EINTR) continue;
+    // Sequential writes fill temporary files only, which a break discards.
+    if (put < 0 && errno == EINTR) {
+      ThrowIfBreakRequested();
+      continue;
+    }
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -192,17 +228,19 @@ void File::Rewind() const {
   if (FaultDue() || lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
 }
 
-std::uint64_t File::Size() const {
+std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_size); }
+
+struct stat File::Stat() const {
   struct stat info;
   if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
-  return static_cast<std::uint64_t>(info.st_size);
+  return info;
 }
 
 void File::Sync() const {
   int result;
-  do {
-    result = FaultDue() ? -1 : fdatasync(fd_);
-  } while (result < 0 && errno == EINTR);
+  while ((result = FaultDue() ? -1 : fdatasync(fd_)) < 0 && errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (result < 0) RaiseSystemError(IoOp::kWrite);
 }
 
@@ -215,22 +253,33 @@ void File::Close() {
 }
 
 void File::Lock(LockMode mode) const {
-  if (TryLock(fd_, mode, false) == 0) return;
+  WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); });
+}
+
+bool File::TryLock(LockMode mode) const {
+  if (RequestLock(fd_, mode, false) == 0) return true;
   if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
-  LockDeadline deadline;
-  while (TryLock(fd_, mode, true) != 0) {
-    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
-    ThrowIfBreakRequested();
-    if (deadline.Passed()) Raise(kAccessDenied);
-  }
+  return false;
+}
+
+void File::LockByte(off_t byte, LockMode mode) const {
+  WaitForLock([&](bool wait) { return RequestByteLock(fd_, ByteLockType(mode), byte, wait); });
+}
+
+bool File::TryLockByte(off_t byte, LockMode mode) const {
+  if (RequestByteLock(fd_, ByteLockType(mode), byte, false) == 0) return true;
+  if (errno != EAGAIN && errno != EACCES) RaiseSystemError(IoOp::kOther);
+  return false;
+}
+
+void File::UnlockByte(off_t byte) const {
+  if (RequestByteLock(fd_, F_UNLCK, byte, false) != 0) RaiseSystemError(IoOp::kOther);
 }
 
 bool File::StillNamedBy(const std::string& path) const {
-  struct stat named;
-  struct stat opened;
-  if (FaultDue() || fstat(fd_, &opened) != 0) RaiseSystemError(IoOp::kOther);
-  if (stat(path.c_str(), &named) != 0) return false;
-  return named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  const struct stat opened = Stat();
+  const std::optional<struct stat> named = StatPath(path);
+  return named && SameFile(*named, opened);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -239,6 +288,60 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   if (path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::optional<struct stat> StatPath(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return std::nullopt;
+  return info;
+}
+
+ResolvedPath FollowLinks(const std::string& path) {
+  ResolvedPath resolved{path, std::nullopt};
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(resolved.path.c_str(), &info) != 0) return resolved;
+    if (!S_ISLNK(info.st_mode)) {
+      resolved.info = info;
+      return resolved;
+    }
+    if (info.st_uid != geteuid()) {
+      const std::string folder = DirectoryOf(resolved.path);
+      struct stat shared;
+      if (stat(folder.c_str(), &shared) != 0) RaiseSystemError(IoOp::kOther, folder);
+      const bool sticky_for_all = (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+      if (sticky_for_all && shared.st_uid != info.st_uid) Raise(kAccessDenied);
+    }
+    std::vector<char> target(PATH_MAX);
+    const ssize_t size = readlink(resolved.path.c_str(), target.data(), target.size() - 1);
+    if (size < 0) RaiseSystemError(IoOp::kOther, resolved.path);
+    std::string next(target.data(), static_cast<std::size_t>(size));
+    resolved.path = (next.front() == '/') ? next : JoinPath(DirectoryOf(resolved.path), next);
+  }
+  Raise(kPathNotFound);  // a loop of links, as ELOOP would report
 }
 
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
@@ -277,12 +380,26 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
   return std::nullopt;
 }
 
+namespace {
+
+// Opens `path` without blocking (reads and writes of a plain file never
+// block; the flag keeps the open itself from waiting on a FIFO or a
+// device); nothing when it names no plain file.
+std::optional<File> OpenPlainFile(const std::string& path, int flags) {
+  std::optional<File> file = File::OpenIfExists(path, flags | O_NONBLOCK);
+  if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
+  return file;
+}
+
+}  // namespace
+
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
   const std::string exact = JoinPath(dir, name);
-  if (std::optional<File> file = File::OpenIfExists(exact, flags)) return std::move(*file);
+  if (std::optional<File> file = OpenPlainFile(exact, flags)) return std::move(*file);
   const std::optional<std::string> match = FindPlainFile(dir, name);
-  if (!match) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
-  return File::Open(*match, flags);
+  std::optional<File> file = match ? OpenPlainFile(*match, flags) : std::nullopt;
+  if (!file) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
+  return std::move(*file);
 }
 
 void RequireDirectory(const std::string& dir) {

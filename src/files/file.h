@@ -4,6 +4,7 @@
 // retried at the call.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -30,7 +31,8 @@ class File {
   File() = default;
   // Opens an existing file (flags as for open(2), O_CLOEXEC added).
   static File Open(const std::string& path, int flags);
-  // The same, but nothing when the file does not exist.
+  // The same, but nothing when the file does not exist (a folder opened for
+  // writing counts as none).
   static std::optional<File> OpenIfExists(const std::string& path, int flags);
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
@@ -59,6 +61,14 @@ class File {
 
   // Holds a whole-file lock on this open file description until it is closed.
   void Lock(LockMode mode) const;
+  // The same, but false at once when another holds a lock in the way.
+  bool TryLock(LockMode mode) const;
+  // Record locks of one byte, always fcntl(2) ones whatever the build, for
+  // writers that meet through a file that no whole-file lock is taken on.
+  void LockByte(off_t byte, LockMode mode) const;
+  bool TryLockByte(off_t byte, LockMode mode) const;
+  void UnlockByte(off_t byte) const;
+  struct stat Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;
 
@@ -72,6 +82,28 @@ class File {
 
 // `dir` joined with `name`; "." gives the bare name.
 std::string JoinPath(std::string_view dir, std::string_view name);
+// The folder part of a path ("." for a bare name) and its last part.
+std::string DirectoryOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+bool SameFile(const struct stat& a, const struct stat& b);
+// What stat says of `path`, links followed; nothing when it does not exist.
+std::optional<struct stat> StatPath(const std::string& path);
+
+// A path with its symbolic links followed, and what lstat says of the file it
+// ends at (nothing when there is none yet).
+struct ResolvedPath {
+  std::string path;
+  std::optional<struct stat> info;
+};
+
+// Follows symbolic links, a dangling one included, to the path they name.
+// The program resolves these links itself, so it applies the kernel's rule
+// for links in shared folders: in a sticky world-writable folder (such as
+// /tmp) a link is followed only when it belongs to this user or to the
+// folder's owner; any other is error 5, so no other user can aim our writes.
+// A loop of links is error 3.
+ResolvedPath FollowLinks(const std::string& path);
 
 // The path of the plain file `name` in `dir`: the exact name when it is a plain
 // file, else the first name in byte order that matches without regard to
@@ -87,8 +119,11 @@ struct FoundFile {
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names);
 
-// Opens `name` in `dir` by its exact name or, when that is absent, by the
-// case-insensitive match of FindPlainFile. Raises 2 when neither exists.
+// Opens the plain file `name` in `dir` by its exact name or, when that is
+// absent, by the case-insensitive match of FindPlainFile. The open never
+// blocks, and anything that is not a plain file (a FIFO, a device, a folder)
+// counts as absent, so a FIFO or /dev/zero of that name can neither stall
+// the run nor feed it endless bytes. Raises 2 when there is none.
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
 
 // Raises 3 unless `dir` names an existing directory.

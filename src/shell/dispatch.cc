@@ -37,11 +37,12 @@ void RebuildBulletin(const std::string& bulletin_path) {
 }
 
 void RunPlayMode(const Words& words) {
-  // Before anything is touched: a wrong setting changes nothing.
+  // Before anything is touched: a wrong setting, or a bulletin path that
+  // would overwrite the door list or the template, changes nothing.
   const CallerChoice caller = CallerSetting();
   const int door = ParseDoorNumber(words[1]);
-  RecordPlay(door - 1, words[0], caller);
-  RebuildBulletin(words[2]);
+  const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
+  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller));
 }
 
 void RunBulletinMode(const Words& words) { RebuildBulletin(words[1]); }

@@ -19,6 +19,9 @@ void InstallBreakHandlers() {
   // No SA_RESTART: a wait for a lock or a key returns, and sees the flag.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
+  // A closed standard output makes the exit report's write fail quietly
+  // instead of killing the run with a status of its own.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace doortally

@@ -56,7 +56,7 @@ TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
               LoadDoorNames(table);
             }),
             kAccessDenied);
-  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kAccessDenied);
+  EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kExclusive); }), kFileNotFound);
 }
 
 TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {

@@ -64,13 +64,15 @@ class EditorCharsetTest : public ::testing::Test {
                                    })));
   }
 
-  // The first frame's bytes of a run with this environment.
-  std::string Capture(const std::string& environment, const std::string& name) {
+  // The bytes of a run with this environment that is sent `keys` (in
+  // hexadecimal): with Esc alone, the first frame.
+  std::string Capture(const std::string& environment, const std::string& name,
+                      const std::string& keys = "1b") {
     const std::string out = dir_.path() + "/" + name;
     const ShellResult run =
         RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython + " " +
                  ShellQuote(FrameScript()) + " capture " + ShellQuote(DOORTALLY_BINARY) + " . " +
-                 ShellQuote(out) + " 2>&1");
+                 ShellQuote(out) + " " + keys + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     return out;
   }
@@ -123,6 +125,27 @@ TEST_F(EditorCharsetTest, Cp437FrameShowsWhatTheUtf8FrameShows) {
     }
   }
   EXPECT_EQ(stand_ins, 4);  // the key help's four arrows
+}
+
+// SyncTERM's own codes move, delete and rename, and a typed CP437 byte is
+// stored as it is: PgDn (ESC [ U) and PgUp (ESC [ V) come back to door 1,
+// Down, Delete (DEL) takes out door 2, Enter renames the door that moved up
+// into its place with 0x84 (ä) and X typed over its first two letters, Esc
+// saves.
+TEST_F(EditorCharsetTest, Cp437KeysActAndTypedBytesAreStoredAsTheyAre) {
+  Capture("TERM=syncterm", "keys.ans",
+          "1b5b55"
+          "1b5b56"
+          "1b5b42"
+          "7f"
+          "0d"
+          "8458"
+          "0d"
+          "1b");
+  const std::vector<DoorRecord> doors = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(doors[0].DoorName.str(), PadRight("CAF\x90 ROYALE", 20).str());
+  EXPECT_EQ(doors[1].DoorName.str(), PadRight("\x84XRD", 20).str());  // LORD, moved up
+  EXPECT_EQ(doors[2].DoorName.str(), PadRight("EMPTY", 20).str());
 }
 
 // A wrong value is refused before the terminal or the door list is touched,

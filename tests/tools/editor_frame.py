@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The editor's first frame from a real run, and what a terminal makes of it.
 
-  editor_frame.py capture BINARY BOARD_DIR OUT_FILE
+  editor_frame.py capture BINARY BOARD_DIR OUT_FILE [KEYS]
       Runs `BINARY /E` in BOARD_DIR on a pseudo-terminal of 80 x 25 with the
-      environment as given, types Esc once the editor has started drawing,
-      and writes the bytes it sent up to where it gave the terminal back: the
-      first frame, exactly as a terminal receives it.
+      environment as given, types KEYS (hexadecimal bytes; default 1b, Esc)
+      once the editor has started drawing, and writes the bytes it sent up to
+      where it gave the terminal back: with Esc alone, the first frame,
+      exactly as a terminal receives it.
 
   editor_frame.py render CHARSET FRAME_FILE
       Feeds the frame to pyte, a VT emulator, as a UTF-8 terminal or as a
@@ -27,7 +28,7 @@ LEAVE = b"\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"
 DEADLINE_SECONDS = 20  # generous for sanitizer builds; the run ends well before
 
 
-def capture(binary, board, out_file):
+def capture(binary, board, out_file, keys="1b"):
     pid, master = pty.fork()
     if pid == 0:
         try:
@@ -51,8 +52,8 @@ def capture(binary, board, out_file):
             break
         output += chunk
         if not typed:
-            # The first frame is written whole before the key is read.
-            os.write(master, b"\x1b")
+            # The first frame is written whole before a key is read.
+            os.write(master, bytes.fromhex(keys))
             typed = True
     else:
         os.kill(pid, 9)
@@ -79,7 +80,7 @@ def render(charset, frame_file):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) == 5 and sys.argv[1] == "capture":
+    if len(sys.argv) in (5, 6) and sys.argv[1] == "capture":
         capture(*sys.argv[2:])
     elif len(sys.argv) == 4 and sys.argv[1] == "render":
         render(*sys.argv[2:])
