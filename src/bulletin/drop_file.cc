@@ -80,7 +80,7 @@ Text ReadDoorSysUser(const std::string& directory, CallerChoice choice) {
   const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
   const std::optional<FoundFile> found = FindFirstPlainFile(directory, names);
   if (!found) return Text();
-  const NameLines lines = LinesOf(found->index == 1, choice);
+  const NameLines lines = LinesOf(names[found->index] == kDoor32FileName, choice);
   // Non-blocking, so that a FIFO put in the file's place cannot hold the run.
   LineReader reader(File::Open(found->path, O_RDONLY | O_NONBLOCK));
   Text first;

@@ -4,8 +4,6 @@
 #include <sys/file.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <memory>
 
 #include "files/fault_seam.h"
 #include "files/run_error.h"
@@ -16,20 +14,6 @@
 
 namespace doortally {
 namespace {
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The folder where the file that `path` names lives: a link to a list in
-// another folder names that folder.
-std::string HomeFolderOf(const std::string& path) {
-  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr),
-                                                         &std::free);
-  return FolderOf(real ? std::string(real.get()) : path);
-}
 
 #if defined(DOORTALLY_CLAIM_BY_OFD_LOCK)
 // The first byte of the folder, as a record lock sees it.
@@ -71,7 +55,8 @@ File ClaimTarget(const std::string& folder) {
 }  // namespace
 
 std::optional<FolderClaim> FolderClaim::TryClaimFolderOf(const std::string& path) {
-  File held = ClaimTarget(HomeFolderOf(path));
+  // Where the file lives: a link to a list in another folder names that folder.
+  File held = ClaimTarget(DirectoryOf(FollowLinks(path).path));
   if (!Claim(held)) return std::nullopt;  // closing `held` drops what it took
   return FolderClaim(std::move(held));
 }

@@ -50,9 +50,6 @@ class VtScreen {
     }
     return text;
   }
-  std::uint8_t AttrAt(int column, int row) const {
-    return CellAt(cells_, Row(row), Column(column)).attr;
-  }
 
   int column() const { return column_; }
   int row() const { return row_; }
