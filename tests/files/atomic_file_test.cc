@@ -123,5 +123,25 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
   }
 }
 
+TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
+  testing::ScopedTempDir dir;
+  {
+    AtomicFile created("qtdrlist.dat");
+    created.file().Write("ours", 4);
+    WriteFileBytes("qtdrlist.dat", "theirs");  // another node's editor was quicker
+    EXPECT_FALSE(created.CommitIfAbsent());
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+  std::filesystem::remove("qtdrlist.dat");
+  {
+    AtomicFile created("qtdrlist.dat");
+    created.file().Write("ours", 4);
+    EXPECT_TRUE(created.CommitIfAbsent());
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+}
+
 }  // namespace
 }  // namespace doortally
