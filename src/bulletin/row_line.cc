@@ -14,30 +14,51 @@ constexpr std::size_t kDate = 3;
 constexpr std::size_t kPlayer = 4;
 constexpr std::size_t kAbsent = std::string::npos;
 
-// The fields are made as digits straight into small fixed arrays: the
-// bulletin makes five of them for each of up to 999 doors.
-std::size_t DigitCount(unsigned value) {
-  return value < 10 ? 1 : value < 100 ? 2 : value < 1000 ? 3 : value < 10000 ? 4 : 5;
-}
+// The fields are made as digits straight into small fixed arrays, two digits
+// at a time from this table of "00" to "99": the bulletin makes five fields
+// for each of up to 999 doors.
+constexpr std::array<std::array<char, 2>, 100> kDigitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (std::size_t n = 0; n < pairs.size(); ++n) {
+    pairs[n] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  }
+  return pairs;
+}();
 
-// The last `count` decimal digits of `value`, zeros in front, at `at`.
-void PutDigits(char* at, unsigned value, std::size_t count) {
-  for (std::size_t i = count; i > 0; --i, value /= 10) at[i - 1] = static_cast<char>('0' + value % 10);
-}
+// The two digits of `value`, below 100, at `at`.
+void PutPair(char* at, unsigned value) { std::copy_n(kDigitPairs[value].begin(), 2, at); }
 
 // Door 1 to 999: blank, digit, blank; two digits and a blank; three digits.
 std::array<char, 3> NumberText(int door) {
   std::array<char, 3> text = {' ', ' ', ' '};
   const auto number = static_cast<unsigned>(door);
-  PutDigits(text.data() + (number < 10 ? 1 : 0), number, DigitCount(number));
+  if (number < 10) {
+    text[1] = static_cast<char>('0' + number);
+  } else if (number < 100) {
+    PutPair(text.data(), number);
+  } else {
+    text[0] = static_cast<char>('0' + number / 100);
+    PutPair(text.data() + 1, number % 100);
+  }
   return text;
 }
 
 // Right-aligned in 4 and two blanks; from 10000 on, five digits and a blank.
 std::array<char, 6> CountText(std::uint16_t times_played) {
   std::array<char, 6> text = {' ', ' ', ' ', ' ', ' ', ' '};
-  const std::size_t digits = DigitCount(times_played);
-  PutDigits(text.data() + (digits < 4 ? 4 - digits : 0), times_played, digits);
+  const unsigned count = times_played;
+  if (count >= 10000) {
+    text[0] = static_cast<char>('0' + count / 10000);
+    PutPair(text.data() + 1, count / 100 % 100);
+    PutPair(text.data() + 3, count % 100);
+    return text;
+  }
+  PutPair(text.data(), count / 100);
+  PutPair(text.data() + 2, count % 100);
+  // The zeros in front of the first digit become blanks.
+  if (count < 1000) text[0] = ' ';
+  if (count < 100) text[1] = ' ';
+  if (count < 10) text[2] = ' ';
   return text;
 }
 
@@ -54,9 +75,9 @@ bool DateFits(const DoorRecord& record) {
 // Month/day/year, two digits each; only for a date that fits (DateFits).
 std::array<char, 8> DateText(const DoorRecord& record) {
   std::array<char, 8> text = {'0', '0', '/', '0', '0', '/', '0', '0'};
-  PutDigits(text.data(), record.LastPlayMonth, 2);
-  PutDigits(text.data() + 3, record.LastPlayDay, 2);
-  PutDigits(text.data() + 6, ShortYear(record.LastPlayYear), 2);
+  PutPair(text.data(), record.LastPlayMonth);
+  PutPair(text.data() + 3, record.LastPlayDay);
+  PutPair(text.data() + 6, ShortYear(record.LastPlayYear));
   return text;
 }
 

@@ -115,6 +115,17 @@ class EditorTmuxTest : public ::testing::Test {
     return pane;
   }
   std::string DoorList(const EditorPane& pane) { return ReadFileBytes(pane.DoorListPath()); }
+  // The run ends with this status, the banner and this error line alone on
+  // the normal screen, and the terminal as it was found.
+  void ExpectEndsWithError(EditorPane& pane, int status, const std::string& error_line) {
+    EXPECT_EQ(pane.WaitForExit(), status);
+    EXPECT_TRUE(pane.WaitFor(
+        [&](const PaneScreen& s) {
+          return ShowsOnly(s, {std::string(kStartupBanner), error_line});
+        },
+        "the banner and " + error_line));
+    EXPECT_EQ(pane.TerminalState(), EditorPane::kRestored);
+  }
   // Esc in the grid: the save, a normal end, and the list as expected.
   void LeaveWithEsc(EditorPane& pane, const std::vector<DoorRecord>& expected) {
     pane.Keys({"Escape"});
@@ -256,7 +267,8 @@ TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) 
 
 TEST_F(EditorTmuxTest, RenameFieldStoresNoControlCodes) {
   // A name holding a form feed and BEL, from an older editor, stays as it is.
-  std::vector<DoorRecord> records = DoorListWithNames({"", "OLD\x0C\x07NAME" + std::string(12, ' ')});
+  std::vector<DoorRecord> records =
+      DoorListWithNames({"", "OLD\x0C\x07NAME" + std::string(12, ' ')});
   auto pane = Start(&records);
   ASSERT_TRUE(pane);
 
@@ -449,13 +461,7 @@ TEST_F(OneEditorTest, ASecondEditorIsRefusedAtOnceWhilePlaysGoOn) {
     SCOPED_TRACE("a second editor in " + folder);
     const std::vector<std::string> files = Listing(folder);
     auto second = Second(folder);
-    EXPECT_EQ(second->WaitForExit(), 5);
-    EXPECT_TRUE(second->WaitFor(
-        [](const PaneScreen& s) {
-          return ShowsOnly(s, {std::string(kStartupBanner), "ERROR :FILE ACCESS DENIED"});
-        },
-        "the banner and the error"));
-    EXPECT_EQ(second->TerminalState(), EditorPane::kRestored);
+    ExpectEndsWithError(*second, 5, "ERROR :FILE ACCESS DENIED");
     EXPECT_EQ(DoorList(*first), list);
     EXPECT_EQ(Listing(folder), files);
   }
@@ -544,13 +550,7 @@ TEST_F(EditorTmuxTest, DoorListRemovedWhileRunningIsErrorTwoAtTheNextOperation) 
   pane->Keys({"Down"});  // moving needs no file
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"IC"});
-  EXPECT_EQ(pane->WaitForExit(), 2);
-  ASSERT_TRUE(pane->WaitFor(
-      [](const PaneScreen& s) {
-        return ShowsOnly(s, {std::string(kStartupBanner), "ERROR :FILE NOT FOUND"});
-      },
-      "the banner and the error"));
-  EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
+  ExpectEndsWithError(*pane, 2, "ERROR :FILE NOT FOUND");
   EXPECT_TRUE(BoardFiles(*pane).empty());  // nothing made up in its place
 }
 
