@@ -1,7 +1,7 @@
 // Plays run through the real binary: the bulletin rebuilt after the play,
 // and the failures that must leave the previous bulletin as it was (disk
 // full, a bulletin or folder this user may not write), plus the system-call
-// budget of a play on a full board.
+// and memory budget of a play on a full board.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -243,7 +243,7 @@ std::optional<long> TotalCalls(const std::string& summary) {
   return std::stol(words[3]);
 }
 
-TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallBudget) {
+TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget) {
   if (!DOORTALLY_RUNTIME_LINKED_IN) {
     GTEST_SKIP() << "the budget is for the build with the C++ run time linked in";
   }
@@ -260,8 +260,11 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallBudget) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::optional<long> calls = TotalCalls(ReadFileBytes("calls.txt"));
   ASSERT_TRUE(calls) << ReadFileBytes("calls.txt");
-  EXPECT_LE(*calls, 120) << ReadFileBytes("calls.txt");
+  EXPECT_LE(*calls, 70) << ReadFileBytes("calls.txt");
   EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 999"), std::string::npos);
+  const RunResult plain = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"});
+  ASSERT_EQ(plain.status, 0) << plain.output;
+  EXPECT_LT(plain.peak_memory_kib, 8 * 1024);
 }
 
 }  // namespace

@@ -71,15 +71,12 @@ TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
 TEST(DiskFullTest, ADoorListThatDoesNotFitIsNeverLeftHalfMade) {
   testing::ScopedTempDir dir;
   const int status = InSmallDisk("32k", [] {
-    try {
-      EnsureDoorList();
-    } catch (const RunError& error) {
-      if (std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator()) {
-        return 1;  // neither qtdrlist.dat nor its temporary file may stay
-      }
-      return error.code;
+    const int error = testing::RunErrorOf([] { EnsureDoorList(); });
+    if (error != 0 &&
+        std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator()) {
+      return 1;  // neither qtdrlist.dat nor its temporary file may stay
     }
-    return 0;
+    return error;
   });
   if (status == kCannotMount) GTEST_SKIP() << "needs a private tmpfs mount (Linux, as root)";
   EXPECT_EQ(status, 101);

@@ -77,6 +77,10 @@ TEST(KillTest, APlayKilledAnywhereLeavesWholeFiles) {
     ExpectWholeList();
     ExpectOldOrWholeBulletin(old_bulletin);
   }
+  // Nothing of the killed plays is left once the next one has run.
+  ASSERT_EQ(testing::RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  EXPECT_EQ(testing::Listing(),
+            (std::vector<std::string>{"doors.ans", "node1", "qtbull.ans", "qtdrlist.dat"}));
 }
 
 TEST(KillTest, AnInsertOrDeleteKilledAnywhereLeavesEveryRecordOnce) {

@@ -1,0 +1,362 @@
+// Plays on boards set up the way sysops set them up, through the real
+// binary: a bulletin path that names the door list or the template, odd
+// files where the board's files belong, a closed output, a break while a
+// play waits for its turn to build, node accounts sharing a group, root
+// among them, and bursts of simultaneous plays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bulletin/bulletin_builder.h"
+#include "editor/list_operations.h"
+#include "files/file.h"
+#include "files/writer_turn.h"
+#include "shell/banner.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListWithNames;
+using testing::Listing;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::RunDoorTallyBinary;
+using testing::RunResult;
+using testing::WriteFileBytes;
+
+const std::string kBanner(kStartupBanner);
+const std::vector<std::string> kBoardFiles = {"node1", "qtbull.ans", "qtdrlist.dat"};
+
+std::vector<std::string> With(std::vector<std::string> names, const std::string& name) {
+  names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ErrorLine(int status) {
+  return status == 2 ? "ERROR :FILE NOT FOUND\n" : "ERROR :FILE ACCESS DENIED\n";
+}
+
+// The row of door 1, KEEP, in the board's template, played `plays` times.
+std::string RowOfKeep(int plays) {
+  return " 1  KEEP" + std::string(25, ' ') + std::to_string(plays);
+}
+
+TEST(BoardSafetyTest, ABulletinPathNamingTheDoorListOrTheTemplateChangesNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+    std::string bulletin;
+  };
+  const std::vector<Case> cases = {
+      {"the door list", [] {}, "qtdrlist.dat"},
+      {"the template", [] {}, "qtbull.ans"},
+      {"the door list, another letter case", [] {}, "QtDrList.Dat"},
+      {"the template, by a longer path", [] { std::filesystem::create_directory("text"); },
+       "text/../qtbull.ans"},
+      {"a link to the door list",
+       [] { std::filesystem::create_symlink("qtdrlist.dat", "list.ans"); }, "list.ans"},
+      {"a link to the template, absolute",
+       [] { std::filesystem::create_symlink(std::filesystem::absolute("qtbull.ans"), "t.ans"); },
+       "t.ans"},
+      {"a hard link to the door list",
+       [] { std::filesystem::create_hard_link("qtdrlist.dat", "hard.ans"); }, "hard.ans"},
+      {"the lower-case name beside a DOS-named door list",
+       [] { std::filesystem::rename("qtdrlist.dat", "QTDRLIST.DAT"); }, "qtdrlist.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScopedTempDir dir;
+    testing::MakeBoard();
+    c.arrange();
+    const std::vector<std::string> before = Listing();
+    const std::string list_path = *FindPlainFile(".", "qtdrlist.dat");
+    const std::string list = ReadFileBytes(list_path);
+    const std::string bulletin_template = ReadFileBytes("qtbull.ans");
+    // A play and a rebuild alone (/B) are refused alike.
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"node1", "1", c.bulletin}, {"/B", c.bulletin}}) {
+      const RunResult run = RunDoorTallyBinary(line);
+      EXPECT_EQ(run.status, 5) << line[0];
+      EXPECT_EQ(run.output, kBanner + "\nERROR :FILE ACCESS DENIED\n");
+      EXPECT_EQ(ReadFileBytes(list_path), list);  // the play is not recorded either
+      EXPECT_EQ(ReadFileBytes("qtbull.ans"), bulletin_template);
+      EXPECT_EQ(Listing(), before);
+    }
+  }
+}
+
+// Whatever stands where a board's file belongs, the run ends at once with an
+// error: a FIFO never stalls it, a device never feeds it endless bytes.
+TEST(BoardSafetyTest, AnythingButAPlainFileIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    const char* path;
+    std::function<void(const char*)> make;
+    int status;
+    bool play_recorded;
+  };
+  const auto fifo = [](const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); };
+  const auto link_to = [](const char* device) {
+    return [device](const char* path) { std::filesystem::create_symlink(device, path); };
+  };
+  const std::vector<Case> cases = {
+      {"template a FIFO", "qtbull.ans", fifo, 2, true},
+      {"template linked to /dev/zero", "qtbull.ans", link_to("/dev/zero"), 2, true},
+      {"door list linked to /dev/urandom", "qtdrlist.dat", link_to("/dev/urandom"), 2, false},
+      {"door list linked to /dev/zero", "qtdrlist.dat", link_to("/dev/zero"), 2, false},
+      {"door list a FIFO", "qtdrlist.dat", fifo, 2, false},
+      {"bulletin a FIFO", "doors.ans", fifo, 5, true},
+      {"bulletin linked to /dev/null", "doors.ans", link_to("/dev/null"), 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScopedTempDir dir;
+    testing::MakeBoard();
+    std::filesystem::remove(c.path);
+    c.make(c.path);
+    const RunResult run = RunDoorTallyBinary({"node1", "1", "doors.ans"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, kBanner + "\n" + ErrorLine(c.status));
+    if (c.play_recorded) {
+      EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);
+    } else {
+      EXPECT_FALSE(testing::FileExists("doors.ans"));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(c.path) || std::filesystem::is_symlink(c.path));
+    for (const std::string& name : Listing()) EXPECT_NE(name.front(), '.') << name;
+  }
+}
+
+TEST(BoardSafetyTest, AClosedOutputChangesNeitherTheFilesNorTheStatus) {
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  close(output[0]);  // nobody reads: the report's write meets SIGPIPE
+  testing::RunOptions setup;
+  setup.stdout_fd = output[1];
+  const RunResult run = RunDoorTallyBinary({"node1", "1", "doors.ans"}, setup);
+  close(output[1]);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);
+  EXPECT_NE(ReadFileBytes("doors.ans").find("   " + kBanner + "\r\n"), std::string::npos);
+  EXPECT_EQ(Listing(), With(kBoardFiles, "doors.ans"));
+}
+
+// Another node's build holds the bulletin's turn and does not let go (a
+// stopped one, say): a child process takes it and keeps it until destroyed.
+class TurnHolder {
+ public:
+  explicit TurnHolder(const std::string& path) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      WriterTurn turn(path);
+      char taken = turn.TryTake() ? 1 : 0;
+      (void)!write(ready[1], &taken, 1);
+      (void)!read(release[0], &taken, 1);
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_fd_ = release[1];
+    char taken = 0;
+    ready_ = read(ready[0], &taken, 1) == 1 && taken == 1;
+    close(ready[0]);
+  }
+  ~TurnHolder() {
+    close(release_fd_);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+  TurnHolder(const TurnHolder&) = delete;
+  TurnHolder& operator=(const TurnHolder&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_fd_ = -1;
+  bool ready_ = false;
+};
+
+TEST(BoardSafetyTest, ABreakWhileAPlayWaitsForItsTurnToBuildEndsTheRun) {
+  if (!testing::HaveProcLocks()) GTEST_SKIP() << "no /proc/locks to see the play wait";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    testing::ScopedTempDir dir;
+    testing::MakeBoard();
+    WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+    const TurnHolder holder("doors.ans");
+    ASSERT_TRUE(holder.ready());
+    const testing::RunningDoorTally play =
+        testing::StartDoorTallyBinary({"node1", "1", "doors.ans"});
+    ASSERT_TRUE(testing::WaitUntilSomeoneWaitsForALockOn("doors.ans"));
+    kill(play.pid, signal);
+    const RunResult run = testing::WaitForDoorTally(play);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, kBanner + "\n");
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);  // counted before the wait
+    EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
+    EXPECT_EQ(Listing(), With(kBoardFiles, "doors.ans"));
+  }
+}
+
+// Node accounts that no test machine has in use, and the group they share.
+constexpr uid_t kNodeA = 4001;
+constexpr uid_t kNodeB = 4002;
+constexpr gid_t kNodes = 4100;
+
+// Runs of a copy of the binary as `uid`, a member of the nodes' group.
+testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
+  testing::RunOptions setup;
+  setup.program = scratch + "/doortally";
+  if (!testing::FileExists(setup.program)) {
+    std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
+  }
+  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                          "--regid=" + std::to_string(uid), "--groups=" + std::to_string(kNodes),
+                          "--"};
+  return setup;
+}
+
+class AccountsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
+    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    chmod(scratch_.path().c_str(), 0755);  // the nodes reach the board through it
+    std::filesystem::create_directory("board");
+    std::filesystem::current_path("board");
+    testing::MakeBoard();
+    WriteFileBytes("doors.ans", "old");
+  }
+  // The board's files and folder as the nodes' account owns them.
+  void OwnBoard(uid_t owner, gid_t group, mode_t file_mode, mode_t folder_mode) {
+    for (const char* name :
+         {"qtdrlist.dat", "qtbull.ans", "doors.ans", "node1", "node1/DOOR.SYS", "."}) {
+      ASSERT_EQ(chown(name, owner, group), 0) << name;
+      const bool folder = std::filesystem::is_directory(name);
+      ASSERT_EQ(chmod(name, folder ? folder_mode : file_mode), 0) << name;
+    }
+  }
+  RunResult Play(std::optional<uid_t> node) {
+    return RunDoorTallyBinary({"node1", "1", "doors.ans"},
+                              node ? RunAsNode(scratch_.path(), *node) : testing::RunOptions());
+  }
+  static void ExpectOwned(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner) << path;
+    EXPECT_EQ(info.st_gid, group) << path;
+    EXPECT_EQ(info.st_mode & 07777, mode) << path;
+  }
+  int Plays() const { return ReadDoorList("qtdrlist.dat")[0].TimesPlayed; }
+
+  testing::ScopedTempDir scratch_;
+};
+
+TEST_F(AccountsTest, APlayByRootLeavesTheBulletinToTheNodes) {
+  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  ASSERT_EQ(Play(std::nullopt).status, 0);
+  ExpectOwned("doors.ans", kNodeA, kNodes, 0644);
+  const RunResult node = Play(kNodeA);
+  EXPECT_EQ(node.status, 0) << node.output;
+  EXPECT_EQ(Plays(), 2);
+  EXPECT_NE(ReadFileBytes("doors.ans").find(RowOfKeep(2)), std::string::npos);
+}
+
+TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
+  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  std::filesystem::remove("doors.ans");
+  {
+    DoorNameTable table;
+    LoadDoorNames(table);
+    InsertDoor(1, table);
+    DeleteDoor(1, table);
+  }
+  ExpectOwned("qtdrlist.dat", kNodeA, kNodes, 0644);
+  const RunResult node = Play(kNodeA);
+  EXPECT_EQ(node.status, 0) << node.output;
+  EXPECT_EQ(Plays(), 1);
+}
+
+// Two node accounts in one group, the folder not setgid: each play leaves
+// the bulletin in the group, so the other node can still replace it.
+TEST_F(AccountsTest, NodesOfOneGroupTakeTurnsWithoutLockingEachOtherOut) {
+  OwnBoard(kNodeB, kNodes, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  for (int round = 1; round <= 2; ++round) {
+    for (const uid_t node : {kNodeA, kNodeB}) {
+      const RunResult run = Play(node);
+      EXPECT_EQ(run.status, 0) << "node " << node << ": " << run.output;
+      ExpectOwned("doors.ans", node, kNodes, 0664);
+    }
+  }
+  EXPECT_EQ(Plays(), 4);
+  EXPECT_NE(ReadFileBytes("doors.ans").find(RowOfKeep(4)), std::string::npos);
+}
+
+// Simultaneous plays on many nodes: once each burst is over, the bulletin on
+// disk is the one a fresh build of the list makes, never an older one.
+TEST(BoardSafetyTest, AfterEachBurstOfPlaysTheBulletinShowsTheLastList) {
+  testing::ScopedTempDir dir;
+  testing::MakeBoard({DoorListWithNames({"ONE", "TWO", "THREE", "FOUR"})});
+  for (int node = 2; node <= 16; ++node)
+    testing::WriteDropFile("node" + std::to_string(node), "Caller");
+  constexpr int kBursts = 25;
+  constexpr int kNodesInABurst = 16;
+  for (int burst = 0; burst < kBursts; ++burst) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> nodes;
+    for (int node = 1; node <= kNodesInABurst; ++node) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);  // all start together
+        const RunResult run = RunDoorTallyBinary(
+            {"node" + std::to_string(node), std::to_string(1 + node % 4), "doors.ans"});
+        _exit(run.status == 0 ? 0 : 1);
+      }
+      nodes.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : nodes) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    BuildBulletin("fresh.ans", kStartupBanner);
+    ASSERT_EQ(ReadFileBytes("doors.ans"), ReadFileBytes("fresh.ans")) << "burst " << burst;
+    std::filesystem::remove("fresh.ans");
+  }
+  int plays = 0;
+  for (const DoorRecord& record : ReadDoorList("qtdrlist.dat")) plays += record.TimesPlayed;
+  EXPECT_EQ(plays, kBursts * kNodesInABurst);
+  EXPECT_EQ(Listing().size(), kBoardFiles.size() + 16);  // doors.ans and 15 more nodes
+}
+
+}  // namespace
+}  // namespace doortally

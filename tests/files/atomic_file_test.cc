@@ -1,0 +1,147 @@
+// Replacing a file on a board shared by several accounts: the new file keeps
+// the old one's owner, group and mode, and no temporary file outlives its
+// writer. Links in shared folders are followed only as the kernel would.
+#include "files/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/run_error.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::Listing;
+using testing::ReadFileBytes;
+using testing::RunErrorOf;
+using testing::WriteFileBytes;
+
+// Accounts that no test machine has in use: owners only root can give.
+constexpr uid_t kNodeUser = 4001;
+constexpr gid_t kNodeGroup = 4100;
+
+struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return info;
+}
+
+void Replace(const std::string& target, const std::string& bytes) {
+  AtomicFile replacement(target);
+  replacement.file().Write(bytes.data(), bytes.size());
+  replacement.Commit();
+}
+
+TEST(AtomicFileTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
+  testing::ScopedTempDir dir;
+  WriteFileBytes("doors.ans", "old");
+  ASSERT_EQ(chown("doors.ans", kNodeUser, kNodeGroup), 0);
+  ASSERT_EQ(chmod("doors.ans", 0640), 0);
+  Replace("doors.ans", "new");
+  const struct stat after = StatOf("doors.ans");
+  EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+  EXPECT_EQ(after.st_uid, kNodeUser);
+  EXPECT_EQ(after.st_gid, kNodeGroup);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFileTest, ANewFileMadeByRootBelongsToItsFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root's new files take their folder's owner";
+  testing::ScopedTempDir dir;
+  std::filesystem::create_directory("board");
+  ASSERT_EQ(chown("board", kNodeUser, kNodeGroup), 0);
+  AtomicFile created("board/qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+  created.file().Write("list", 4);
+  ASSERT_TRUE(created.CommitIfAbsent());
+  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_uid, kNodeUser);
+  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_gid, kNodeGroup);
+}
+
+// While the new contents are written nothing new bears a name, so a writer
+// killed then leaves nothing; one left under the temporary name by a writer
+// killed between its link and its rename goes with the next replacement.
+TEST(AtomicFileTest, NoTemporaryFileOutlivesItsWriter) {
+  testing::ScopedTempDir dir;
+  WriteFileBytes("doors.ans", "old");
+  WriteFileBytes(".doors.ans.tmp", "left by a writer killed before its rename");
+  {
+    AtomicFile replacement("doors.ans");
+    replacement.file().Write("new", 3);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{".doors.ans.tmp", "doors.ans"}));
+    replacement.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"doors.ans"}));
+  {
+    AtomicFile abandoned("doors.ans");
+    abandoned.file().Write("half", 4);
+  }
+  EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"doors.ans"}));
+}
+
+// A link planted in a shared folder such as /tmp must not aim our writes at
+// a file of the planter's choosing: followed only when it is ours or the
+// folder owner's, as the kernel follows the links it resolves itself.
+TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool followed;
+  };
+  const std::vector<Case> cases = {
+      {"another user's link in a sticky folder open to all", 01777, 0, kNodeUser, false},
+      {"our own link there", 01777, kNodeUser, 0, true},
+      {"a link of the folder's owner there", 01777, kNodeUser, kNodeUser, true},
+      {"another user's link in a sticky folder not open to all", 01775, 0, kNodeUser, true},
+      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScopedTempDir dir;
+    WriteFileBytes("victim", "precious");
+    std::filesystem::create_directory("shared");
+    ASSERT_EQ(chown("shared", c.folder_owner, 0), 0);
+    ASSERT_EQ(chmod("shared", c.folder_mode), 0);
+    std::filesystem::create_symlink(dir.path() + "/victim", "shared/doors.ans");
+    ASSERT_EQ(lchown("shared/doors.ans", c.link_owner, 0), 0);
+    const int error = RunErrorOf([] { Replace("shared/doors.ans", "bulletin"); });
+    EXPECT_EQ(error, c.followed ? 0 : kAccessDenied);
+    EXPECT_EQ(ReadFileBytes("victim"), c.followed ? "bulletin" : "precious");
+    EXPECT_TRUE(std::filesystem::is_symlink("shared/doors.ans"));
+    EXPECT_EQ(Listing("shared"), (std::vector<std::string>{"doors.ans"}));
+  }
+}
+
+TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
+  testing::ScopedTempDir dir;
+  {
+    AtomicFile created("qtdrlist.dat");
+    created.file().Write("ours", 4);
+    WriteFileBytes("qtdrlist.dat", "theirs");  // another node's editor was quicker
+    EXPECT_FALSE(created.CommitIfAbsent());
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+  std::filesystem::remove("qtdrlist.dat");
+  {
+    AtomicFile created("qtdrlist.dat");
+    created.file().Write("ours", 4);
+    EXPECT_TRUE(created.CommitIfAbsent());
+  }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+}
+
+}  // namespace
+}  // namespace doortally
