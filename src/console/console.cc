@@ -106,9 +106,4 @@ void WriteText(std::string_view text) {
   for (char c : text) PutCharacter(static_cast<std::uint8_t>(c));
 }
 
-void WriteLine(std::string_view text) {
-  WriteText(text);
-  WriteText("\r\n");
-}
-
 }  // namespace doortally

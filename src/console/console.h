@@ -93,6 +93,5 @@ int WhereY();
 // CR, LF and BS move the cursor; other bytes are drawn. Wraps at the window's
 // right edge and scrolls the window at its bottom.
 void WriteText(std::string_view text);
-void WriteLine(std::string_view text);
 
 }  // namespace doortally

@@ -84,12 +84,16 @@ TEST(BoardSafetyTest, ABulletinPathNamingTheDoorListOrTheTemplateChangesNothing)
     const std::string list_path = *FindPlainFile(".", "qtdrlist.dat");
     const std::string list = ReadFileBytes(list_path);
     const std::string bulletin_template = ReadFileBytes("qtbull.ans");
-    const RunResult run = RunDoorTallyBinary({"node1", "1", c.bulletin});
-    EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.output, kBanner + "\nERROR :FILE ACCESS DENIED\n");
-    EXPECT_EQ(ReadFileBytes(list_path), list);  // the play is not recorded either
-    EXPECT_EQ(ReadFileBytes("qtbull.ans"), bulletin_template);
-    EXPECT_EQ(Listing(), before);
+    // A play and a rebuild alone (/B) are refused alike.
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"node1", "1", c.bulletin}, {"/B", c.bulletin}}) {
+      const RunResult run = RunDoorTallyBinary(line);
+      EXPECT_EQ(run.status, 5) << line[0];
+      EXPECT_EQ(run.output, kBanner + "\nERROR :FILE ACCESS DENIED\n");
+      EXPECT_EQ(ReadFileBytes(list_path), list);  // the play is not recorded either
+      EXPECT_EQ(ReadFileBytes("qtbull.ans"), bulletin_template);
+      EXPECT_EQ(Listing(), before);
+    }
   }
 }
 
