@@ -125,7 +125,15 @@ void MakeBoard(const Board& board) {
   WriteDropFile(board.node, board.caller);
 }
 
-LockHolder::LockHolder(const std::string& path, LockMode mode) {
+LockHolder::LockHolder(const std::string& path, LockMode mode)
+    : LockHolder([&] {
+        static std::optional<File> file;  // kept by the child until it ends
+        file = File::Open(path, O_RDWR);
+        file->Lock(mode);
+        return true;
+      }) {}
+
+LockHolder::LockHolder(const std::function<bool()>& take) {
   int ready[2];
   int release[2];
   if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
@@ -137,9 +145,7 @@ LockHolder::LockHolder(const std::string& path, LockMode mode) {
     close(release[1]);
     char taken = 0;
     try {
-      const File file = File::Open(path, O_RDWR);
-      file.Lock(mode);
-      taken = 1;
+      taken = take() ? 1 : 0;
       (void)!write(ready[1], &taken, 1);
       (void)!read(release[0], &taken, 1);  // the end of the test's holder
     } catch (const RunError&) {

@@ -94,6 +94,9 @@ class ScopedLockTimeout {
 class LockHolder {
  public:
   LockHolder(const std::string& path, LockMode mode);
+  // The same for a lock of another kind: `take`, run in the child, takes it
+  // and keeps it; true once it is held.
+  explicit LockHolder(const std::function<bool()>& take);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
