@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -175,7 +175,8 @@ bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
   // The kernel lists a waiter with "->" before its lock's line.
   for (int tries = 0; tries < 1000; ++tries) {
     const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
+    for (std::size_t at = locks.find("->"); at != std::string::npos;
+         at = locks.find("->", at + 1)) {
       const std::size_t end = locks.find('\n', at);
       if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
     }
@@ -194,8 +195,7 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
-                             const RunOptions& options) {
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {
   return WaitForDoorTally(StartDoorTallyBinary(arguments, options));
 }
 

@@ -184,7 +184,8 @@ TEST(AtomicFileTest, ANewFileOnANamedTemporaryFileFollowsTheUmask) {
     for (const auto& [mask, mode] : testing::kUmaskModes) {
       testing::ScopedTempDir dir;
       const mode_t previous = umask(mask);
-      const bool ran = OnTheNamedPath("doors.ans", writers, [](AtomicFile& file) { file.Commit(); });
+      const bool ran =
+          OnTheNamedPath("doors.ans", writers, [](AtomicFile& file) { file.Commit(); });
       umask(previous);
       ASSERT_TRUE(ran);
       struct stat info {};
