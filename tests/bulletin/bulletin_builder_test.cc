@@ -219,6 +219,12 @@ TEST_F(BulletinBuilderTest, MissingBulletinDirectoryIsError3) {
   WriteFileBytes("qtbull.ans", Lines({kRow}));
   EXPECT_EQ(RunErrorOf([] { BuildBulletin("no/such/bulletin.ans", kBanner); }),
             kPathNotFound);
+  EXPECT_EQ(RunErrorOf([] { BuildBulletin("n/bulletin.ans", kBanner); }), kPathNotFound);
+  // A folder of one letter is a folder like any other.
+  std::filesystem::create_directory("n");
+  EXPECT_EQ(RunErrorOf([] { BuildBulletin("n/bulletin.ans", kBanner); }), 0);
+  EXPECT_NE(ReadFileBytes("n/bulletin.ans").find(kBanner), std::string::npos);
+  EXPECT_EQ(Listing("n"), std::vector<std::string>{"bulletin.ans"});
 }
 
 TEST_F(BulletinBuilderTest, BreakStopsTheWriteAndLeavesTheOldBulletin) {
@@ -259,12 +265,13 @@ TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
   Build(Lines({kRow}));
   EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
   EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
-  // A relative target is taken from the link's own folder, not the current one.
-  std::filesystem::create_directory("out");
-  std::filesystem::create_symlink("../www/doors.ans", "out/bull.ans");
+  // A relative target is taken from the link's own folder (here of one
+  // letter), not the current one.
+  std::filesystem::create_directory("o");
+  std::filesystem::create_symlink("../www/doors.ans", "o/bull.ans");
   WriteFileBytes("www/doors.ans", "old");
-  BuildBulletin("out/bull.ans", kBanner);
-  EXPECT_TRUE(std::filesystem::is_symlink("out/bull.ans"));
+  BuildBulletin("o/bull.ans", kBanner);
+  EXPECT_TRUE(std::filesystem::is_symlink("o/bull.ans"));
   EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
 }
 

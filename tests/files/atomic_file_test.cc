@@ -169,14 +169,23 @@ TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
     EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
   }
-  testing::ScopedTempDir dir;
-  {
-    AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
-    created.file().Write("ours", 4);
-    EXPECT_TRUE(created.CommitIfAbsent());
+  // With none there, ours is put in place, whichever temporary file it was in.
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+    testing::ScopedTempDir dir;
+    const auto alone = [](AtomicFile& created) {
+      created.file().Write("ours", 4);
+      EXPECT_TRUE(created.CommitIfAbsent());
+    };
+    if (named) {
+      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", AtomicFile::Writers::kUnlocked, alone));
+    } else {
+      AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+      alone(created);
+    }
+    EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
   }
-  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
-  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 TEST(AtomicFileTest, ANewFileOnANamedTemporaryFileFollowsTheUmask) {

@@ -214,6 +214,22 @@ TEST_F(WindowStackTest, FrameStylesPlaceTheirSixCharacters) {
   EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), "    \n    \n    ");
   EXPECT_EQ(testing::ScreenAttrs(Screen(), 3, 3, 3, 4), "2E2E2E2E\n2E17172E\n2E2E2E2E");
   CloseWindow();
+  // The whole screen: the frame reaches row 1, row 25, column 1 and column 80.
+  OpenWindow({.row = 1,
+              .col = 1,
+              .height = kScreenRows,
+              .width = kScreenColumns,
+              .window_attr = 0x17,
+              .frame_attr = 0x1E,
+              .style = 3});
+  EXPECT_EQ(testing::ScreenText(Screen(), 1, 1, 1, kScreenColumns), "╒" + Repeat("═", 78) + "╕");
+  EXPECT_EQ(testing::ScreenText(Screen(), 1, 1, kScreenRows, 1),
+            "╒\n" + Repeat("│\n", 23) + "╘");
+  EXPECT_EQ(testing::ScreenText(Screen(), 1, kScreenColumns, kScreenRows, 1),
+            "╕\n" + Repeat("│\n", 23) + "╛");
+  EXPECT_EQ(testing::ScreenText(Screen(), kScreenRows, 1, 1, kScreenColumns),
+            "╘" + Repeat("═", 78) + "╛");
+  CloseWindow();
   EXPECT_EQ(Screen(), before_);
 }
 
