@@ -70,13 +70,19 @@ class Commands:
 
 def in_turn(boards, loops):
     """Medians of play, floor and cat on each board, all of them run in turn
-    from one loop so that the machine's noise falls on every one alike."""
+    from one loop so that the machine's noise falls on every one alike. The
+    order turns round from one round to the next: on disk, the flush of
+    whichever comes after cat also writes out what cat left unwritten."""
     times = {(b, what): [] for b in range(len(boards)) for what in ("play", "floor", "cat")}
-    for _ in range(loops):
-        for b, commands in enumerate(boards):
-            times[b, "play"].append(commands.time(commands.play))
-            times[b, "floor"].append(commands.time(commands.floor))
-            times[b, "cat"].append(commands.time(commands.cat, output="out"))
+    order = ["play", "floor", "cat"]
+    for round_number in range(loops):
+        turn = round_number % len(order)
+        for what in order[turn:] + order[:turn]:
+            for b, commands in enumerate(boards):
+                if what == "cat":
+                    times[b, what].append(commands.time(commands.cat, output="out"))
+                else:
+                    times[b, what].append(commands.time(getattr(commands, what)))
     return {key: statistics.median(values) for key, values in times.items()}
 
 
@@ -175,7 +181,7 @@ def places():
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default="build/doortally")
-    parser.add_argument("--loops", type=int, default=300, help="rounds of each run (300)")
+    parser.add_argument("--loops", type=int, default=400, help="rounds of each run (400)")
     parser.add_argument("--runs", type=int, default=3, help="runs of the comparison (3)")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary)

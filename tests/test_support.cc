@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,7 +125,15 @@ void MakeBoard(const Board& board) {
   WriteDropFile(board.node, board.caller);
 }
 
-LockHolder::LockHolder(const std::string& path, LockMode mode) {
+LockHolder::LockHolder(const std::string& path, LockMode mode)
+    : LockHolder([&] {
+        static std::optional<File> file;  // kept by the child until it ends
+        file = File::Open(path, O_RDWR);
+        file->Lock(mode);
+        return true;
+      }) {}
+
+LockHolder::LockHolder(const std::function<bool()>& take) {
   int ready[2];
   int release[2];
   if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
@@ -137,9 +145,7 @@ LockHolder::LockHolder(const std::string& path, LockMode mode) {
     close(release[1]);
     char taken = 0;
     try {
-      const File file = File::Open(path, O_RDWR);
-      file.Lock(mode);
-      taken = 1;
+      taken = take() ? 1 : 0;
       (void)!write(ready[1], &taken, 1);
       (void)!read(release[0], &taken, 1);  // the end of the test's holder
     } catch (const RunError&) {
@@ -169,7 +175,8 @@ bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
   // The kernel lists a waiter with "->" before its lock's line.
   for (int tries = 0; tries < 1000; ++tries) {
     const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos; at = locks.find("->", at + 1)) {
+    for (std::size_t at = locks.find("->"); at != std::string::npos;
+         at = locks.find("->", at + 1)) {
       const std::size_t end = locks.find('\n', at);
       if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
     }
@@ -188,8 +195,7 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
-RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
-                             const RunOptions& options) {
+RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {
   return WaitForDoorTally(StartDoorTallyBinary(arguments, options));
 }
 

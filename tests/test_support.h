@@ -44,8 +44,7 @@ std::vector<std::string> Listing(const std::string& dir = ".");
 std::string Repeat(std::string_view text, int count);
 
 // A umask and the mode of a file made under it: 0666 less the mask.
-inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {
-    {027, 0640}, {002, 0664}, {000, 0666}};
+inline constexpr std::pair<mode_t, mode_t> kUmaskModes[] = {{027, 0640}, {002, 0664}, {000, 0666}};
 
 // The run-time error number with which `action` ends; 0 when it returns.
 int RunErrorOf(const std::function<void()>& action);
@@ -94,6 +93,9 @@ class ScopedLockTimeout {
 class LockHolder {
  public:
   LockHolder(const std::string& path, LockMode mode);
+  // The same for a lock of another kind: `take`, run in the child, takes it
+  // and keeps it; true once it is held.
+  explicit LockHolder(const std::function<bool()>& take);
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
@@ -129,7 +131,7 @@ struct RunOptions {
   std::string program;                      // empty: the doortally binary of this build
   std::vector<std::string> program_prefix;  // a tracer and its options
   std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
-  int stdin_fd = -1;   // -1: /dev/null
+  int stdin_fd = -1;                        // -1: /dev/null
   int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
 };
 

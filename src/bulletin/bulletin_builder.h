@@ -31,9 +31,10 @@ ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 // A missing template is error 2 before the bulletin is touched, anything but
 // a plain file where the bulletin goes error 5. Builds of one bulletin run
 // one at a time from the read of the list to the move into place, so the
-// last bulletin moved there shows the list's last state. On any failure or
-// user break the previous bulletin stays as it was and no temporary file is
-// left.
+// last bulletin moved there shows the list's last state; a build that finds
+// another already waiting for its turn is left out, since that one reads
+// the list after it. On any failure or user break the previous bulletin
+// stays as it was and no temporary file is left.
 //
 // `recorded` is the batch in which a play was just recorded, still holding
 // its exclusive lock: the build's read of the list joins that batch when no

@@ -96,12 +96,15 @@ void Put(std::span<char> row, std::size_t at, const std::array<char, Width>& tex
   if (at != kAbsent) std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// `text` followed by blanks up to `width`, as PadRight(text, width - 1)
-// makes it for a text of at most `width` characters.
-void PutPadded(std::span<char> row, std::size_t at, std::string_view text, std::size_t width) {
+// A name and blanks after it, as PadRight makes it, as wide as its
+// placeholder, which is the name's capacity: all its characters are copied
+// in one fixed-size piece, and those past its length become blanks.
+template <std::size_t N>
+void PutName(std::span<char> row, std::size_t at, const ShortString<N>& name) {
   if (at == kAbsent) return;
   char* field = row.data() + at;
-  std::fill(std::copy(text.begin(), text.end(), field), field + width, ' ');
+  std::copy(name.raw_chars().begin(), name.raw_chars().end(), field);
+  std::fill(field + name.size(), field + N, ' ');
 }
 
 }  // namespace
@@ -180,7 +183,9 @@ std::size_t TemplateLine::FirstAfterName(std::string_view row, std::size_t place
 void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRecord& record) const {
   std::copy(text_.begin(), text_.end(), row.begin());
   Put(row, at_[kNumber], NumberText(record_index + 1));
-  PutPadded(row, at_[kName], record.DoorName.view(), kNamePlaceholder.size());
+  static_assert(kDoorNameCapacity == kNamePlaceholder.size() &&
+                kPlayerCapacity == kPlayerPlaceholder.size());
+  PutName(row, at_[kName], record.DoorName);
   // Almost every name leaves the later placeholders where the line has them.
   const bool moved = at_[kName] != kAbsent && NameMayMakePlaceholder(record.DoorName.view());
   const std::string_view filled(row.data(), row.size());
@@ -189,13 +194,14 @@ void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRec
   };
   Put(row, where(kCount), CountText(record.TimesPlayed));
   Put(row, where(kDate), DateText(record));
-  PutPadded(row, where(kPlayer), record.LastPlayer.view(), kPlayerPlaceholder.size());
+  PutName(row, where(kPlayer), record.LastPlayer);
 }
 
 void TemplateLine::BlankInto(std::span<char> row) const {
   std::copy(text_.begin(), text_.end(), row.begin());
   for (std::size_t p = 0; p < kPlaceholders.size(); ++p) {
-    PutPadded(row, at_[p], "", kPlaceholders[p].size());
+    if (at_[p] == kAbsent) continue;
+    std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(at_[p]), kPlaceholders[p].size(), ' ');
   }
 }
 

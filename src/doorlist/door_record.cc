@@ -72,6 +72,17 @@ RecordBytes DoorRecord::ToBytes() const {
   return bytes;
 }
 
+bool DoorRecord::IsFreeSlot() const {
+  // The mark compared in one piece at each place of the name: the bulletin
+  // asks this of every door, and a search that calls memchr at each E and
+  // memcmp at each candidate costs a play about 1% more.
+  const std::string_view name = DoorName.view();
+  for (std::size_t at = 0; at + kFreeSlotMark.size() <= name.size(); ++at) {
+    if (std::memcmp(name.data() + at, kFreeSlotMark.data(), kFreeSlotMark.size()) == 0) return true;
+  }
+  return false;
+}
+
 DoorNameText BlankDoorName() { return DoorNameText(PadRight(kFreeSlotMark, 20).view()); }
 
 DoorRecord BlankDoorRecord() {

@@ -51,7 +51,7 @@ struct DoorRecord {
   void ToBytes(std::span<std::uint8_t, kRecordSize> bytes) const;
   RecordBytes ToBytes() const;
 
-  bool IsFreeSlot() const { return DoorName.Contains(kFreeSlotMark); }
+  bool IsFreeSlot() const;
 };
 
 // "EMPTY" and 16 blanks: the name the system gives a free slot.

@@ -68,7 +68,9 @@ class LockDeadline {
     sigemptyset(&action.sa_mask);
     sigaction(SIGALRM, &action, &previous_);
     struct itimerval timer {};
-    const std::chrono::microseconds tick = std::min<std::chrono::microseconds>(timeout_, kTick);
+    // A zero timer would never fire: a wait of no time at all still ticks.
+    const std::chrono::microseconds tick =
+        std::clamp<std::chrono::microseconds>(timeout_, std::chrono::microseconds(1), kTick);
     timer.it_value.tv_usec = tick.count();
     timer.it_interval.tv_usec = tick.count();
     setitimer(ITIMER_REAL, &timer, nullptr);

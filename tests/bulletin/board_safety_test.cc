@@ -3,7 +3,6 @@
 // files where the board's files belong, a closed output, a break while a
 // play waits for its turn to build, node accounts sharing a group, root
 // among them, and bursts of simultaneous plays.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -85,12 +84,16 @@ TEST(BoardSafetyTest, ABulletinPathNamingTheDoorListOrTheTemplateChangesNothing)
     const std::string list_path = *FindPlainFile(".", "qtdrlist.dat");
     const std::string list = ReadFileBytes(list_path);
     const std::string bulletin_template = ReadFileBytes("qtbull.ans");
-    const RunResult run = RunDoorTallyBinary({"node1", "1", c.bulletin});
-    EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.output, kBanner + "\nERROR :FILE ACCESS DENIED\n");
-    EXPECT_EQ(ReadFileBytes(list_path), list);  // the play is not recorded either
-    EXPECT_EQ(ReadFileBytes("qtbull.ans"), bulletin_template);
-    EXPECT_EQ(Listing(), before);
+    // A play and a rebuild alone (/B) are refused alike.
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"node1", "1", c.bulletin}, {"/B", c.bulletin}}) {
+      const RunResult run = RunDoorTallyBinary(line);
+      EXPECT_EQ(run.status, 5) << line[0];
+      EXPECT_EQ(run.output, kBanner + "\nERROR :FILE ACCESS DENIED\n");
+      EXPECT_EQ(ReadFileBytes(list_path), list);  // the play is not recorded either
+      EXPECT_EQ(ReadFileBytes("qtbull.ans"), bulletin_template);
+      EXPECT_EQ(Listing(), before);
+    }
   }
 }
 
@@ -152,49 +155,6 @@ TEST(BoardSafetyTest, AClosedOutputChangesNeitherTheFilesNorTheStatus) {
   EXPECT_EQ(Listing(), With(kBoardFiles, "doors.ans"));
 }
 
-// Another node's build holds the bulletin's turn and does not let go (a
-// stopped one, say): a child process takes it and keeps it until destroyed.
-class TurnHolder {
- public:
-  explicit TurnHolder(const std::string& path) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe failed");
-    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      WriterTurn turn(path);
-      char taken = turn.TryTake() ? 1 : 0;
-      (void)!write(ready[1], &taken, 1);
-      (void)!read(release[0], &taken, 1);
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_fd_ = release[1];
-    char taken = 0;
-    ready_ = read(ready[0], &taken, 1) == 1 && taken == 1;
-    close(ready[0]);
-  }
-  ~TurnHolder() {
-    close(release_fd_);
-    int status;
-    waitpid(pid_, &status, 0);
-  }
-  TurnHolder(const TurnHolder&) = delete;
-  TurnHolder& operator=(const TurnHolder&) = delete;
-  bool ready() const { return ready_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_fd_ = -1;
-  bool ready_ = false;
-};
-
 TEST(BoardSafetyTest, ABreakWhileAPlayWaitsForItsTurnToBuildEndsTheRun) {
   if (!testing::HaveProcLocks()) GTEST_SKIP() << "no /proc/locks to see the play wait";
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -202,7 +162,12 @@ TEST(BoardSafetyTest, ABreakWhileAPlayWaitsForItsTurnToBuildEndsTheRun) {
     testing::ScopedTempDir dir;
     testing::MakeBoard();
     WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
-    const TurnHolder holder("doors.ans");
+    // Another node's build that holds the turn and does not let go.
+    const testing::LockHolder holder([] {
+      static std::optional<WriterTurn> turn;
+      turn.emplace("doors.ans");
+      return turn->TryTake();
+    });
     ASSERT_TRUE(holder.ready());
     const testing::RunningDoorTally play =
         testing::StartDoorTallyBinary({"node1", "1", "doors.ans"});

@@ -117,6 +117,7 @@ TEST(DropFileTest, Door32SysWhenThereIsNoDoorSys) {
       {"door32.sys", Door32("Ada Lovelace", "", "\n"), CallerChoice::kBoardDefault,
        "ADA LOVELACE"},  // no handle: the real name
       {"door32.sys", Door32("Ada Lovelace", "  ", "\r\n"), CallerChoice::kHandle, "ADA LOVELACE"},
+      {"door32.sys", Door32("", "countess", "\n"), CallerChoice::kRealName, ""},  // none given
       {"door32.sys", "2\n5\n38400\n", CallerChoice::kBoardDefault, ""},
   };
   for (const Row& row : rows) {

@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "files/fault_seam.h"
 #include "files/run_error.h"
 #include "test_support.h"
 
@@ -123,24 +126,73 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
   }
 }
 
+// Runs `use` on a replacement of `target` made as on a file system without
+// unnamed temporary files: the seam fails, call by call, each call of the
+// start with EOPNOTSUPP until one leaves a named temporary file beside the
+// target. False when none does.
+bool OnTheNamedPath(const std::string& target, AtomicFile::Writers writers,
+                    const std::function<void(AtomicFile&)>& use) {
+  const std::size_t files_before = Listing().size();
+  for (long call = 1; call <= 40; ++call) {
+    ArmFault(call, EOPNOTSUPP);
+    try {
+      AtomicFile file(target, writers);
+      const bool hit = Faults().calls >= call;
+      ArmFault(0);
+      if (!hit) return false;  // past the start: no call of it makes a named file
+      if (Listing().size() > files_before) {
+        use(file);
+        return true;
+      }
+    } catch (const RunError&) {
+      ArmFault(0);
+    }
+  }
+  return false;
+}
+
 TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+    testing::ScopedTempDir dir;
+    const auto race = [](AtomicFile& created) {
+      created.file().Write("ours", 4);
+      WriteFileBytes("qtdrlist.dat", "theirs");  // another node's editor was quicker
+      EXPECT_FALSE(created.CommitIfAbsent());
+    };
+    if (named) {
+      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", AtomicFile::Writers::kUnlocked, race));
+    } else {
+      AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+      race(created);
+    }
+    EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
+    EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+  }
   testing::ScopedTempDir dir;
   {
-    AtomicFile created("qtdrlist.dat");
-    created.file().Write("ours", 4);
-    WriteFileBytes("qtdrlist.dat", "theirs");  // another node's editor was quicker
-    EXPECT_FALSE(created.CommitIfAbsent());
-  }
-  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
-  EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
-  std::filesystem::remove("qtdrlist.dat");
-  {
-    AtomicFile created("qtdrlist.dat");
+    AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
     created.file().Write("ours", 4);
     EXPECT_TRUE(created.CommitIfAbsent());
   }
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
   EXPECT_EQ(Listing(), std::vector<std::string>{"qtdrlist.dat"});
+}
+
+TEST(AtomicFileTest, ANewFileOnANamedTemporaryFileFollowsTheUmask) {
+  for (const auto writers : {AtomicFile::Writers::kOneAtATime, AtomicFile::Writers::kUnlocked}) {
+    for (const auto& [mask, mode] : testing::kUmaskModes) {
+      testing::ScopedTempDir dir;
+      const mode_t previous = umask(mask);
+      const bool ran =
+          OnTheNamedPath("doors.ans", writers, [](AtomicFile& file) { file.Commit(); });
+      umask(previous);
+      ASSERT_TRUE(ran);
+      struct stat info {};
+      ASSERT_EQ(stat("doors.ans", &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
+    }
+  }
 }
 
 }  // namespace

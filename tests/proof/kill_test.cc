@@ -29,10 +29,11 @@ constexpr int kKills = 60;
 void MakeBoard() {
   std::vector<std::string> names;
   for (int door = 1; door <= kNamedDoors; ++door) names.push_back("DOOR " + std::to_string(door));
-  testing::MakeBoard({.doors = testing::DoorListWithNames(names),
-                      .bulletin_template = "HEADER\r\n" +
-                                           testing::Repeat(std::string(testing::kRowLine) + "\r\n", 25) +
-                                           "FOOTER\r\n"});
+  testing::MakeBoard(
+      {.doors = testing::DoorListWithNames(names),
+       .bulletin_template = "HEADER\r\n" +
+                            testing::Repeat(std::string(testing::kRowLine) + "\r\n", 25) +
+                            "FOOTER\r\n"});
 }
 
 // The door list holds 999 whole records and every named door exactly once.

@@ -45,15 +45,18 @@ TEST(LockTest, EveryWritingBatchWaitsForAReaderAndALockNeverHadIsErrorFive) {
   const std::vector<Batch> batches = {
       {"reset", [] { ClearStatistics(); }},
       {"play", [] { RecordPlay(0, "node1"); }},
-      {"insert", [] {
+      {"insert",
+       [] {
          DoorNameTable table = LoadedNames();
          InsertDoor(1, table);
        }},
-      {"delete", [] {
+      {"delete",
+       [] {
          DoorNameTable table = LoadedNames();
          DeleteDoor(1, table);
        }},
-      {"save", [] {
+      {"save",
+       [] {
          auto table = std::make_unique<DoorNameTable>(LoadedNames());
          (*table)[2] = "RENAMED              ";
          SaveDoorNames(std::move(table));

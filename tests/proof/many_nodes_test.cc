@@ -114,7 +114,7 @@ TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
 // that moment, so none is lost and every named door stays in the list once.
 TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
   testing::ScopedTempDir dir;
-  const std::vector<std::string> names = {"ONE", "TWO", "THREE", "FOUR", "FIVE",
+  const std::vector<std::string> names = {"ONE", "TWO",   "THREE", "FOUR", "FIVE",
                                           "SIX", "SEVEN", "EIGHT", "NINE", "TEN"};
   WriteFileBytes("qtdrlist.dat", DoorListBytes(testing::DoorListWithNames(names)));
   WriteFileBytes("qtbull.ans", std::string(testing::kRowLine) + "\r\n");
