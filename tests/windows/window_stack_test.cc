@@ -221,6 +221,22 @@ TEST_F(WindowStackTest, FrameStylesPlaceTheirSixCharacters) {
   EXPECT_EQ(Screen(), before_);
 }
 
+TEST_F(WindowStackTest, AWindowAsLargeAsTheScreenIsFramedToItsEdges) {
+  OpenWindow({.row = 1,
+              .col = 1,
+              .height = 25,
+              .width = 80,
+              .window_attr = 0x17,
+              .frame_attr = 0x1E,
+              .style = 2});
+  EXPECT_EQ(RowText(Screen(), 1, 1, 80), "╔" + Repeat("═", 78) + "╗");
+  EXPECT_EQ(RowText(Screen(), 25, 1, 80), "╚" + Repeat("═", 78) + "╝");
+  EXPECT_EQ(testing::ScreenText(Screen(), 2, 1, 2, 1), "║\n║");
+  EXPECT_EQ(testing::ScreenText(Screen(), 23, 80, 2, 1), "║\n║");
+  CloseWindow();
+  EXPECT_EQ(Screen(), before_);
+}
+
 TEST_F(WindowStackTest, ShadowCodes) {
   // Window rows 5..8, columns 10..29; shadow attribute 0x08.
   struct Case {
