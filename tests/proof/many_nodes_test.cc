@@ -130,12 +130,8 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
   }
   DoorNameTable table;
   LoadDoorNames(table);
-  int edits = 0;
   std::size_t running = nodes.size();
-  while (running > 0) {
-    InsertDoor(3, table);
-    DeleteDoor(3, table);
-    ++edits;
+  const auto reap_finished_nodes = [&] {
     for (pid_t& pid : nodes) {
       int status = 0;
       if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
@@ -144,6 +140,27 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
         --running;
       }
     }
+  };
+  const auto plays_counted = [&] {
+    const std::vector<DoorRecord> now = ReadDoorList("qtdrlist.dat");
+    long plays = 0;
+    for (std::size_t i = 0; i < names.size() && i < now.size(); ++i) plays += now[i].TimesPlayed;
+    return plays;
+  };
+  int edits = 0;
+  while (running > 0) {
+    const long plays_before = plays_counted();
+    InsertDoor(3, table);
+    DeleteDoor(3, table);
+    ++edits;
+    // A sysop edits between plays, not thousands of times a second: an
+    // editor that took the lock again the moment it let it go could keep a
+    // node from it for the whole lock wait on a busy machine. So the next
+    // edit waits until a play has been counted, while the other nodes'
+    // plays still run during it.
+    do {
+      reap_finished_nodes();
+    } while (running > 0 && plays_counted() == plays_before);
   }
   EXPECT_GT(edits, 1);
   const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");

@@ -138,6 +138,10 @@ TEST(ScreenAccessTest, SaveAndRestoreNeverPassTheBuffer) {
   SaveRect(1, 1, 2, 3, std::span<std::uint8_t>(small.data() + 4, 6));
   RestoreRect(1, 1, 2, 3, std::span<const std::uint8_t>(small.data() + 4, 6));
   for (int i : {0, 1, 2, 3, 10, 11, 12, 13}) EXPECT_EQ(small[static_cast<std::size_t>(i)], 0xAA);
+  // The buffer holds row 1 only: row 2 keeps its cells, nothing comes from past the buffer.
+  for (int col = 1; col <= 3; ++col) {
+    EXPECT_EQ(CellAt(Screen(), Row(2), Column(col)), (Cell{' ', 0x07})) << col;
+  }
 }
 
 TEST(ScreenAccessTest, PutCellIgnoresOffsetsOffTheArray) {
@@ -145,6 +149,9 @@ TEST(ScreenAccessTest, PutCellIgnoresOffsetsOffTheArray) {
   const ScreenBuffer before = Screen();
   for (std::ptrdiff_t offset : {-2, -1, 1, 3999, 4000, 1000000}) PutCell(offset, Cell{'#', 0x4E});
   EXPECT_EQ(Screen(), before);
+  EXPECT_EQ(CurrentAttr(), 0x07);  // the console state beside the array is untouched
+  PutCell(0, Cell{'@', 0x4E});
+  EXPECT_EQ(Screen().front(), (Cell{'@', 0x4E}));
   PutCell(3998, Cell{'#', 0x4E});
   EXPECT_EQ(Screen().back(), (Cell{'#', 0x4E}));
   PutCell(162, Cell{'$', 0x1F});

@@ -194,25 +194,45 @@ TEST_F(WindowStackTest, FrameStylesPlaceTheirSixCharacters) {
               .style = 3});
   EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 4, 5), "╒═══╕\n│   │\n│   │\n╘═══╛");
   CloseWindow();
-  OpenWindow({.row = 3,
-              .col = 3,
-              .height = 3,
-              .width = 4,
+  // The junction styles, style 0's frame of blanks, and a style that does not
+  // exist, which gets blanks too; the frame attribute everywhere on the frame.
+  struct Case {
+    int style;
+    const char* text;
+  };
+  const Case cases[] = {{13, "├──┤\n│  │\n└──┘"},
+                        {16, "╟──╢\n║  ║\n╙──╜"},
+                        {0, "    \n    \n    "},
+                        {17, "    \n    \n    "},
+                        {-1, "    \n    \n    "}};
+  for (const Case& c : cases) {
+    OpenWindow({.row = 3,
+                .col = 3,
+                .height = 3,
+                .width = 4,
+                .window_attr = 0x17,
+                .frame_attr = 0x2E,
+                .style = c.style});
+    EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), c.text) << "style " << c.style;
+    EXPECT_EQ(testing::ScreenAttrs(Screen(), 3, 3, 3, 4), "2E2E2E2E\n2E17172E\n2E2E2E2E")
+        << "style " << c.style;
+    CloseWindow();
+  }
+  EXPECT_EQ(Screen(), before_);
+}
+
+TEST_F(WindowStackTest, AWindowAsLargeAsTheScreenIsFramedToItsEdges) {
+  OpenWindow({.row = 1,
+              .col = 1,
+              .height = 25,
+              .width = 80,
               .window_attr = 0x17,
               .frame_attr = 0x1E,
-              .style = 13});
-  EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), "├──┤\n│  │\n└──┘");
-  CloseWindow();
-  // Style 0: a frame of blanks in the frame attribute.
-  OpenWindow({.row = 3,
-              .col = 3,
-              .height = 3,
-              .width = 4,
-              .window_attr = 0x17,
-              .frame_attr = 0x2E,
-              .style = 0});
-  EXPECT_EQ(testing::ScreenText(Screen(), 3, 3, 3, 4), "    \n    \n    ");
-  EXPECT_EQ(testing::ScreenAttrs(Screen(), 3, 3, 3, 4), "2E2E2E2E\n2E17172E\n2E2E2E2E");
+              .style = 2});
+  EXPECT_EQ(RowText(Screen(), 1, 1, 80), "╔" + Repeat("═", 78) + "╗");
+  EXPECT_EQ(RowText(Screen(), 25, 1, 80), "╚" + Repeat("═", 78) + "╝");
+  EXPECT_EQ(testing::ScreenText(Screen(), 2, 1, 2, 1), "║\n║");
+  EXPECT_EQ(testing::ScreenText(Screen(), 23, 80, 2, 1), "║\n║");
   CloseWindow();
   // The whole screen: the frame reaches row 1, row 25, column 1 and column 80.
   OpenWindow({.row = 1,
@@ -278,78 +298,98 @@ TEST_F(WindowStackTest, ShadowCodes) {
   }
 }
 
-// Rows 5..11, columns 10..29, growing from its centre (row 8, column 20) out
-// of a 3 x 3 box by three columns a side and one row a step: two boxes are
-// shown on the way, then the window as it opens without growing.
+// A growing window starts from a 3 x 3 box round its centre and widens by
+// three columns a side and one row a step, each edge stopping at the window's.
+// Every box is shown as a frame of its own, then the window opens as it does
+// without growing.
 TEST_F(WindowStackTest, GrowingShowsEachBoxAsAFrameAndEndsAsTheWindowDrawnAtOnce) {
-  WindowShape shape{.row = 5,
-                    .col = 10,
-                    .height = 7,
-                    .width = 20,
-                    .window_attr = 0x1F,
-                    .frame_attr = 0x1E,
-                    .style = 1,
-                    .shadow_attr = 0x08,
-                    .shadow_code = 4};
-  OpenWindow(shape);
-  const ScreenBuffer at_once = Screen();
-  CloseWindow();
-
-  testing::ScopedFakeTerminal terminal({});
-  WindowStack().ExplodeDelay = {};  // the pause is for people; the frames are what counts
-  shape.explode = true;
-  OpenWindow(shape);
   struct Box {
     int row, col, height, width;
   };
-  const Box boxes[] = {{6, 16, 5, 9}, {5, 13, 7, 15}};
-  const std::vector<testing::Frame>& frames = terminal.terminal().frames();
-  ASSERT_EQ(frames.size(), std::size(boxes));
-  for (std::size_t i = 0; i < frames.size(); ++i) {
-    const Box& b = boxes[i];
-    const std::string edge = Repeat("─", b.width - 2);
-    std::string text = "┌" + edge + "┐";
-    std::string attrs = Repeat("1E", b.width);
-    for (int r = 0; r < b.height - 2; ++r) {
-      text += "\n│" + std::string(static_cast<std::size_t>(b.width - 2), ' ') + "│";
-      attrs += "\n1E" + Repeat("1F", b.width - 2) + "1E";
-    }
-    text += "\n└" + edge + "┘";
-    attrs += "\n" + Repeat("1E", b.width);
-    const ScreenBuffer& shown = frames[i].screen;
-    EXPECT_EQ(testing::ScreenText(shown, b.row, b.col, b.height, b.width), text) << "box " << i;
-    EXPECT_EQ(testing::ScreenAttrs(shown, b.row, b.col, b.height, b.width), attrs) << "box " << i;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int col = 1; col <= kScreenColumns; ++col) {
-        const bool in_box =
-            row >= b.row && row < b.row + b.height && col >= b.col && col < b.col + b.width;
-        if (in_box) continue;
-        ASSERT_EQ(CellAt(shown, Row(row), Column(col)), CellAt(before_, Row(row), Column(col)))
-            << "box " << i << " at " << row << "," << col;
+  struct Case {
+    Box window;
+    std::vector<Box> boxes;  // as shown, in turn
+  };
+  const Case cases[] = {
+      {{5, 10, 7, 20}, {{6, 16, 5, 9}, {5, 13, 7, 15}}},  // centre row 8, column 20
+      {{5, 10, 3, 30},
+       {{5, 21, 3, 9}, {5, 18, 3, 15}, {5, 15, 3, 21}, {5, 12, 3, 27}}},   // rows done first
+      {{3, 10, 11, 10}, {{6, 11, 5, 9}, {5, 10, 7, 10}, {4, 10, 9, 10}}},  // columns done first
+  };
+  for (const Case& c : cases) {
+    WindowShape shape{.row = c.window.row,
+                      .col = c.window.col,
+                      .height = c.window.height,
+                      .width = c.window.width,
+                      .window_attr = 0x1F,
+                      .frame_attr = 0x1E,
+                      .style = 1,
+                      .shadow_attr = 0x08,
+                      .shadow_code = 4};
+    OpenWindow(shape);
+    const ScreenBuffer at_once = Screen();
+    CloseWindow();
+
+    testing::ScopedFakeTerminal terminal({});
+    WindowStack().ExplodeDelay = {};  // the pause is for people; the frames are what counts
+    shape.explode = true;
+    OpenWindow(shape);
+    const std::vector<testing::Frame>& frames = terminal.terminal().frames();
+    ASSERT_EQ(frames.size(), c.boxes.size()) << "window " << c.window.width << " wide";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const Box& b = c.boxes[i];
+      SCOPED_TRACE("window " + std::to_string(c.window.width) + " wide, box " + std::to_string(i));
+      const std::string edge = Repeat("─", b.width - 2);
+      std::string text = "┌" + edge + "┐";
+      std::string attrs = Repeat("1E", b.width);
+      for (int r = 0; r < b.height - 2; ++r) {
+        text += "\n│" + std::string(static_cast<std::size_t>(b.width - 2), ' ') + "│";
+        attrs += "\n1E" + Repeat("1F", b.width - 2) + "1E";
+      }
+      text += "\n└" + edge + "┘";
+      attrs += "\n" + Repeat("1E", b.width);
+      const ScreenBuffer& shown = frames[i].screen;
+      EXPECT_EQ(testing::ScreenText(shown, b.row, b.col, b.height, b.width), text);
+      EXPECT_EQ(testing::ScreenAttrs(shown, b.row, b.col, b.height, b.width), attrs);
+      for (int row = 1; row <= kScreenRows; ++row) {
+        for (int col = 1; col <= kScreenColumns; ++col) {
+          const bool in_box =
+              row >= b.row && row < b.row + b.height && col >= b.col && col < b.col + b.width;
+          if (in_box) continue;
+          ASSERT_EQ(CellAt(shown, Row(row), Column(col)), CellAt(before_, Row(row), Column(col)))
+              << "at " << row << "," << col;
+        }
       }
     }
+    EXPECT_EQ(Screen(), at_once);
+    CloseWindow();
+    EXPECT_EQ(Screen(), before_);
   }
-  EXPECT_EQ(Screen(), at_once);
-  CloseWindow();
-  EXPECT_EQ(Screen(), before_);
 }
 
 // Windows that leave the screen, or are too small, or have unknown styles and
-// shadow codes, each growing out of its centre: the buffer holds exactly the on-screen part of what
-// is saved, and closing brings back every cell.
+// shadow codes, each growing out of its centre: the buffer holds exactly the
+// on-screen part of what is saved, and closing brings back every cell.
 TEST_F(WindowStackTest, OddWindowsStayOnTheScreenAndCloseCleanly) {
+  struct Rect {
+    int row, col, height, width;
+  };
   struct Args {
     int row, col, height, width, style, shadow;
+    Rect saved;
   };
   const Args cases[] = {
-      {23, 10, 5, 20, 1, 2},   // past the bottom, with a shadow
-      {5, 70, 4, 20, 2, 4},    // past the right edge
-      {5, 1, 4, 10, 1, 3},     // left shadow off the left edge
-      {-3, -3, 6, 8, 1, 9},    // over the top-left corner
-      {10, 10, 1, 1, 1, 2},    // smaller than a frame
-      {10, 10, 2, 2, 40, -1},  // unknown style and shadow code
-      {30, 90, 3, 3, 1, 2},    // wholly off the screen
-      {1, 1, 25, 80, 5, 2},    // the whole screen, shadow off it
+      {23, 10, 5, 20, 1, 2, {23, 10, 3, 22}},  // past the bottom, with a shadow
+      {5, 70, 4, 20, 2, 4, {5, 70, 5, 11}},    // past the right edge
+      {5, 1, 4, 10, 1, 3, {5, 1, 5, 10}},      // left shadow off the left edge
+      {-3, -3, 6, 8, 1, 9, {1, 1, 3, 4}},      // over the top-left corner
+      {10, 10, 1, 1, 1, 2, {10, 10, 2, 3}},    // smaller than a frame
+      {10, 10, 2, 2, 40, -1, {10, 8, 3, 4}},   // unknown style and shadow code
+      {30, 90, 3, 3, 1, 2, {0, 0, 0, 0}},      // wholly off the screen: nothing saved
+      {5, 90, 3, 3, 1, 2, {0, 0, 0, 0}},       // beside the screen: nothing saved
+      {1, 1, 25, 80, 5, 2, {1, 1, 25, 80}},    // the whole screen, shadow off it
+      {25, 10, 3, 20, 1, 0, {25, 10, 1, 20}},  // only its top row on the screen
+      {5, 80, 4, 20, 1, 0, {5, 80, 4, 1}},     // only its left column on the screen
   };
   for (const Args& a : cases) {
     OpenWindow({.row = a.row,
@@ -363,14 +403,11 @@ TEST_F(WindowStackTest, OddWindowsStayOnTheScreenAndCloseCleanly) {
                 .shadow_code = a.shadow,
                 .explode = true});
     const SavedArea& saved = WindowStack().SaveBuffers[1];
-    EXPECT_EQ(saved.Cells.size(),
-              static_cast<std::size_t>(saved.Height) * static_cast<std::size_t>(saved.Width) * 2);
-    if (!saved.Cells.empty()) {
-      EXPECT_GE(saved.Row, 1);
-      EXPECT_GE(saved.Col, 1);
-      EXPECT_LE(saved.Row + saved.Height - 1, kScreenRows);
-      EXPECT_LE(saved.Col + saved.Width - 1, kScreenColumns);
-    }
+    EXPECT_EQ((std::array{saved.Row, saved.Col, saved.Height, saved.Width}),
+              (std::array{a.saved.row, a.saved.col, a.saved.height, a.saved.width}))
+        << "window " << a.row << "," << a.col;
+    EXPECT_EQ(saved.Cells.size(), static_cast<std::size_t>(a.saved.height * a.saved.width * 2))
+        << "window " << a.row << "," << a.col;
     WindowTitle(5, 0x4F, std::string(200, 'T'));
     CloseWindow();
     // Titles are not part of the saved area (they may run anywhere); the rest is.
