@@ -129,10 +129,10 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
 // Runs `use` on a replacement of `target` made as on a file system without
 // unnamed temporary files: the seam fails, call by call, each call of the
 // start with EOPNOTSUPP until one leaves a named temporary file beside the
-// target. False when none does.
+// target (its own name, where an unnamed one is known by the target's).
+// False when none does.
 bool OnTheNamedPath(const std::string& target, AtomicFile::Writers writers,
                     const std::function<void(AtomicFile&)>& use) {
-  const std::size_t files_before = Listing().size();
   for (long call = 1; call <= 40; ++call) {
     ArmFault(call, EOPNOTSUPP);
     try {
@@ -140,7 +140,7 @@ bool OnTheNamedPath(const std::string& target, AtomicFile::Writers writers,
       const bool hit = Faults().calls >= call;
       ArmFault(0);
       if (!hit) return false;  // past the start: no call of it makes a named file
-      if (Listing().size() > files_before) {
+      if (file.file().path() != target) {
         use(file);
         return true;
       }
@@ -149,6 +149,20 @@ bool OnTheNamedPath(const std::string& target, AtomicFile::Writers writers,
     }
   }
   return false;
+}
+
+// Where temporary files have names from the start, one left by a killed
+// writer would block every later replacement if it stayed.
+TEST(AtomicFileTest, ANamedTemporaryFileLeftByAKilledWriterGoesWithTheNextReplacement) {
+  testing::ScopedTempDir dir;
+  WriteFileBytes("doors.ans", "old");
+  WriteFileBytes(".doors.ans.tmp", "left by a writer killed before its rename");
+  ASSERT_TRUE(OnTheNamedPath("doors.ans", AtomicFile::Writers::kOneAtATime, [](AtomicFile& file) {
+    file.file().Write("new", 3);
+    file.Commit();
+  }));
+  EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"doors.ans"});
 }
 
 TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
