@@ -37,20 +37,17 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
     file.Close();
   }
   LineReader reader(File::Open(path, O_RDONLY));
-  for (int pass = 0; pass < 2; ++pass) {
-    std::size_t lines = 0;
-    while (!reader.AtEnd()) {
-      const std::string line = reader.ReadLine();
-      FUZZ_CHECK(line.find_first_of("\r\x1A") == std::string::npos);
-      FUZZ_CHECK(++lines <= size);  // every line costs at least one byte
-      FUZZ_CHECK(BlankPlaceholders(line).size() == line.size());
-      if (!IsRowLine(line)) continue;
-      const int record_index = static_cast<int>(lines % 999);
-      const std::string filled = FillRowLine(line, record_index, record);
-      FUZZ_CHECK(filled == FillRowLineInTurn(line, record_index, record));
-      if (FieldsFitPlaceholders(record_index, record)) FUZZ_CHECK(filled.size() == line.size());
-    }
-    reader.Rewind();
+  std::size_t lines = 0;
+  while (!reader.AtEnd()) {
+    const std::string line = reader.ReadLine();
+    FUZZ_CHECK(line.find_first_of("\r\x1A") == std::string::npos);
+    FUZZ_CHECK(++lines <= size);  // every line costs at least one byte
+    FUZZ_CHECK(BlankPlaceholders(line).size() == line.size());
+    if (!IsRowLine(line)) continue;
+    const int record_index = static_cast<int>(lines % 999);
+    const std::string filled = FillRowLine(line, record_index, record);
+    FUZZ_CHECK(filled == FillRowLineInTurn(line, record_index, record));
+    if (FieldsFitPlaceholders(record_index, record)) FUZZ_CHECK(filled.size() == line.size());
   }
   return 0;
 }

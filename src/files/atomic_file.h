@@ -23,9 +23,9 @@ class AtomicFile {
  public:
   enum class Writers {
     // Every writer that replaces this target holds one lock while it does
-    // (the door list's or its folder's), so the temporary file has one fixed
-    // name, and one found there was left by a writer that is gone: it is
-    // removed.
+    // (the door list's, or the bulletin's turn), so the temporary file has
+    // one fixed name, and one found there was left by a writer that is gone:
+    // it is removed.
     kOneAtATime,
     // Writers that take no lock, for CommitIfAbsent only: each temporary
     // file that needs a name gets its own.

@@ -92,9 +92,10 @@ class TailCopier {
 
 void SetLength(const File& file, std::uint64_t length) {
   int result;
-  do {
-    result = FaultDue() ? -1 : ftruncate(file.fd(), static_cast<off_t>(length));
-  } while (result < 0 && errno == EINTR);
+  while ((result = FaultDue() ? -1 : ftruncate(file.fd(), static_cast<off_t>(length))) < 0 &&
+         errno == EINTR) {
+    ThrowIfBreakRequested();
+  }
   if (result < 0) RaiseSystemError(IoOp::kWrite);
 }
 

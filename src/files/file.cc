@@ -91,12 +91,19 @@ class LockDeadline {
   struct sigaction previous_ {};
 };
 
+// True when a lock request that does not wait was granted, false when
+// another's lock is in the way.
+bool Granted(int request_result) {
+  if (request_result == 0) return true;
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  return false;
+}
+
 // Takes a lock through `try_lock(wait)`: at once when it is free, else by
 // waiting until the deadline or a user break.
 template <typename TryLock>
 void WaitForLock(TryLock try_lock) {
-  if (try_lock(false) == 0) return;
-  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  if (Granted(try_lock(false))) return;
   LockDeadline deadline;
   while (try_lock(true) != 0) {
     if (errno != EINTR) RaiseSystemError(IoOp::kOther);
@@ -105,15 +112,16 @@ void WaitForLock(TryLock try_lock) {
   }
 }
 
-// A lock of one byte (F_UNLCK lets it go): an open file description's own
-// where the platform has those, else the process's, which serves as long as
-// the process holds that file open once only.
-int RequestByteLock(int fd, short type, off_t byte, bool wait) {
+// A record lock of `length` bytes from `start` (length 0: to the end,
+// however the file grows; F_UNLCK lets it go): an open file description's
+// own where the platform has those, else the process's, which serves as long
+// as the process holds that file open once only.
+int RequestRecordLock(int fd, short type, off_t start, off_t length, bool wait) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  lock.l_start = start;
+  lock.l_len = length;
 #if defined(F_OFD_SETLKW)
   return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 #else
@@ -121,14 +129,15 @@ int RequestByteLock(int fd, short type, off_t byte, bool wait) {
 #endif
 }
 
-short ByteLockType(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
+int RequestByteLock(int fd, short type, off_t byte, bool wait) {
+  return RequestRecordLock(fd, type, byte, 1, wait);
+}
+
+short RecordLockType(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
 
 #if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
 int RequestLock(int fd, LockMode mode, bool wait) {
-  struct flock lock {};
-  lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
-  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  return RequestRecordLock(fd, RecordLockType(mode), 0, 0, wait);
 }
 #else
 int RequestLock(int fd, LockMode mode, bool wait) {
@@ -226,10 +235,6 @@ void File::Write(const void* data, std::size_t size) const {
   }
 }
 
-void File::Rewind() const {
-  if (FaultDue() || lseek(fd_, 0, SEEK_SET) < 0) RaiseSystemError(IoOp::kOther);
-}
-
 std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_size); }
 
 struct stat File::Stat() const {
@@ -258,20 +263,14 @@ void File::Lock(LockMode mode) const {
   WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); });
 }
 
-bool File::TryLock(LockMode mode) const {
-  if (RequestLock(fd_, mode, false) == 0) return true;
-  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
-  return false;
-}
+bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false)); }
 
 void File::LockByte(off_t byte, LockMode mode) const {
-  WaitForLock([&](bool wait) { return RequestByteLock(fd_, ByteLockType(mode), byte, wait); });
+  WaitForLock([&](bool wait) { return RequestByteLock(fd_, RecordLockType(mode), byte, wait); });
 }
 
 bool File::TryLockByte(off_t byte, LockMode mode) const {
-  if (RequestByteLock(fd_, ByteLockType(mode), byte, false) == 0) return true;
-  if (errno != EAGAIN && errno != EACCES) RaiseSystemError(IoOp::kOther);
-  return false;
+  return Granted(RequestByteLock(fd_, RecordLockType(mode), byte, false));
 }
 
 void File::UnlockByte(off_t byte) const {

@@ -53,7 +53,6 @@ class File {
   void WriteAt(std::uint64_t offset, const void* data, std::size_t size) const;
   // Writes all bytes at the file position, or raises.
   void Write(const void* data, std::size_t size) const;
-  void Rewind() const;
   std::uint64_t Size() const;
   void Sync() const;
   // Closes once; a failed close is reported, never retried.

@@ -2,8 +2,8 @@
 // never waited for, and dropped by the kernel when the process ends, however
 // it ends (kill -9 included), so no stale claim is ever left. It meets none
 // of the locks that runs take on the files in the folder (OFD locks or flock,
-// whichever the platform has) or on the folder itself (flock), and it does
-// not go when a file of the folder is replaced by a new one.
+// whichever the platform has), and it does not go when a file of the folder
+// is replaced by a new one.
 //
 // Where the system has open-file-description locks, the claim is a read
 // lock on the folder, and no file is made: a folder cannot be opened for
@@ -11,7 +11,7 @@
 // at the same instant may each find the other and both fail; two never both
 // hold. Elsewhere it is an flock on a hidden lock file in the folder, which
 // stays there: a record lock would go with any close of the folder in this
-// process, and flock on the folder itself is for writers that replace files.
+// process.
 #pragma once
 
 #include <optional>

@@ -31,7 +31,6 @@ bool LineReader::Fill() {
   if (ended_) return false;
   // A line may run for gigabytes: a break is seen between blocks.
   ThrowIfBreakRequested();
-  const bool first_block = !whole_in_block_ && next_ == 0 && end_ == 0;
   const std::size_t got = file_.Read(block_.get(), kBlockSize);
   next_ = 0;
   end_ = got;
@@ -40,7 +39,6 @@ bool LineReader::Fill() {
     ended_ = true;
   }
   if (got < kBlockSize) ended_ = true;
-  whole_in_block_ = first_block && ended_;
   return next_ < end_;
 }
 
@@ -74,16 +72,6 @@ bool LineReader::ReadLineInto(std::string& line, std::size_t limit) {
     return cut;
   }
   return cut;
-}
-
-void LineReader::Rewind() {
-  if (whole_in_block_) {
-    next_ = 0;
-    return;
-  }
-  file_.Rewind();
-  next_ = end_ = 0;
-  ended_ = false;
 }
 
 }  // namespace doortally

@@ -3,8 +3,8 @@
 // the text, so nothing after it, such as a SAUCE record, is ever seen. Lines
 // come whole, however long, or cut to a given length with the rest passed
 // over unkept. The file, a plain one, is read in large blocks; a text that
-// fits in one block takes one read, and rewinding it none. A user break ends
-// a read between blocks.
+// fits in one block takes one read. A user break ends a read between
+// blocks.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +33,6 @@ class LineReader {
     bool cut = false;  // bytes of the line were passed over
   };
   LineStart ReadLineStart(std::size_t limit);
-  // Back to the first line.
-  void Rewind();
   void Close() { file_.Close(); }
 
  private:
@@ -49,7 +47,6 @@ class LineReader {
   std::size_t next_ = 0;       // first unread byte of block_
   std::size_t end_ = 0;        // end of the valid bytes of block_
   bool ended_ = false;         // Ctrl-Z or the physical end has been reached
-  bool whole_in_block_ = false;  // the entire text sits in block_
 };
 
 }  // namespace doortally

@@ -58,8 +58,8 @@ TEST_F(FolderClaimTest, OneClaimAtATimeWhereverTheFileIsReachedFrom) {
   EXPECT_TRUE(FolderClaim::TryClaimFolderOf("elsewhere/other.dat"));
 }
 
-// Plays lock the list (OFD locks or flock) and writers that replace files
-// lock the folder (flock): a claim holds none of them up.
+// Plays lock the list (OFD locks or flock), and other programs may flock the
+// folder: a claim holds none of them up.
 TEST_F(FolderClaimTest, MeetsNoLockOnTheFolderOrItsFiles) {
   const std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf("board/qtdrlist.dat");
   ASSERT_TRUE(claim);

@@ -50,20 +50,17 @@ TEST(LineReaderTest, LongLinesAndLineEndsAcrossBlocks) {
   EXPECT_EQ(AllLines(first + "\r\nB\r\n"), (std::vector<std::string>{first, "B"}));
 }
 
-TEST(LineReaderTest, RewindStartsAgainFromTheFirstLine) {
+TEST(LineReaderTest, ATextEndsAtCtrlZWithinABlockOrPastOne) {
   testing::ScopedTempDir dir;
   for (const std::size_t size : {std::size_t{10}, LineReader::kBlockSize + 10}) {
     const std::string bytes = "H1\r\n" + std::string(size, 'r') + "\r\nF1\x1A" + "SAUCE";
     testing::WriteFileBytes("template", bytes);
     LineReader reader(File::Open("template", O_RDONLY));
-    for (int pass = 0; pass < 3; ++pass) {
-      EXPECT_EQ(reader.ReadLine(), "H1");
-      EXPECT_EQ(reader.ReadLine().size(), size);
-      EXPECT_EQ(reader.ReadLine(), "F1");
-      EXPECT_TRUE(reader.AtEnd());
-      EXPECT_EQ(reader.ReadLine(), "");  // reading at the end: an empty line
-      reader.Rewind();
-    }
+    EXPECT_EQ(reader.ReadLine(), "H1");
+    EXPECT_EQ(reader.ReadLine().size(), size);
+    EXPECT_EQ(reader.ReadLine(), "F1");
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.ReadLine(), "");  // reading at the end: an empty line
   }
 }
 
