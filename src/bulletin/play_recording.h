@@ -17,6 +17,6 @@ namespace doortally {
 // read. Returns the door list still open and locked, so the bulletin's read
 // can follow in the same batch; dropped, it is just closed.
 DoorListFile RecordPlay(int record_index, const std::string& drop_directory,
-                CallerChoice caller = CallerChoice::kBoardDefault);
+                        CallerChoice caller = CallerChoice::kBoardDefault);
 
 }  // namespace doortally

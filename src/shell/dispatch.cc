@@ -31,11 +31,6 @@ Charset report_charset = Charset::kUtf8;
 
 using Words = std::vector<std::string>;
 
-// The bulletin exactly as a play leaves it; /B builds it the same way.
-void RebuildBulletin(const std::string& bulletin_path) {
-  BuildBulletin(bulletin_path, kStartupBanner);
-}
-
 void RunPlayMode(const Words& words) {
   // Before anything is touched: a wrong setting, or a bulletin path that
   // would overwrite the door list or the template, changes nothing.
@@ -45,7 +40,8 @@ void RunPlayMode(const Words& words) {
   BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller));
 }
 
-void RunBulletinMode(const Words& words) { RebuildBulletin(words[1]); }
+// The bulletin exactly as a play leaves it, with nothing recorded.
+void RunBulletinMode(const Words& words) { BuildBulletin(words[1], kStartupBanner); }
 
 // The terminal comes first, so that with none (or a wrong charset setting)
 // the run ends before the door list is touched; it is given back as it was
