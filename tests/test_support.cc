@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "files/lock_file.h"
 #include "files/run_error.h"
 
 namespace doortally::testing {
@@ -57,10 +58,15 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
+bool IsLockFileName(std::string_view name) {
+  return name.starts_with('.') && (name.ends_with(kLockSuffix) || name.ends_with(kClaimSuffix));
+}
+
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
+    const std::string name = entry.path().filename().string();
+    if (!IsLockFileName(name)) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -127,8 +133,8 @@ void MakeBoard(const Board& board) {
 
 LockHolder::LockHolder(const std::string& path, LockMode mode)
     : LockHolder([&] {
-        static std::optional<File> file;  // kept by the child until it ends
-        file = File::Open(path, O_RDWR);
+        static std::optional<LockFile> file;  // kept by the child until it ends
+        file.emplace(LockFile::Beside(FollowLinks(path), kLockSuffix));
         file->Lock(mode);
         return true;
       }) {}
@@ -169,16 +175,24 @@ LockHolder::~LockHolder() {
 bool HaveProcLocks() { return access("/proc/locks", R_OK) == 0; }
 
 bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return false;
-  const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-  // The kernel lists a waiter with "->" before its lock's line.
+  return WaitUntilWaitersOn(path, 1);
+}
+
+bool WaitUntilWaitersOn(const std::string& path, int waiters) {
+  // The lock file may be made by the very run that is to wait.
   for (int tries = 0; tries < 1000; ++tries) {
-    const std::string locks = ReadFileBytes("/proc/locks");
-    for (std::size_t at = locks.find("->"); at != std::string::npos;
-         at = locks.find("->", at + 1)) {
-      const std::size_t end = locks.find('\n', at);
-      if (locks.substr(at, end - at).find(inode) != std::string::npos) return true;
+    struct stat info;
+    if (stat(LockFilePath(path, kLockSuffix).c_str(), &info) == 0) {
+      const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+      const std::string locks = ReadFileBytes("/proc/locks");
+      int seen = 0;
+      // The kernel lists a waiter with "->" before its lock's line.
+      for (std::size_t at = locks.find("->"); at != std::string::npos;
+           at = locks.find("->", at + 1)) {
+        const std::size_t end = locks.find('\n', at);
+        if (locks.substr(at, end - at).find(inode) != std::string::npos) ++seen;
+      }
+      if (seen >= waiters) return true;
     }
     usleep(5 * 1000);
   }

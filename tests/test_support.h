@@ -38,8 +38,11 @@ class ScopedTempDir {
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-// The names in `dir`, sorted: a temporary file left behind shows here.
+// The names in `dir`, sorted: a temporary file left behind shows here. The
+// lock files that stay beside a board's files by design are left out.
 std::vector<std::string> Listing(const std::string& dir = ".");
+// True for the name of such a lock file.
+bool IsLockFileName(std::string_view name);
 // `text` written `count` times.
 std::string Repeat(std::string_view text, int count);
 
@@ -92,6 +95,7 @@ class ScopedLockTimeout {
 // whichever branch this build uses, and keeps it until this is destroyed.
 class LockHolder {
  public:
+  // The lock of the writers of `path`, on the lock file beside it.
   LockHolder(const std::string& path, LockMode mode);
   // The same for a lock of another kind: `take`, run in the child, takes it
   // and keeps it; true once it is held.
@@ -107,10 +111,12 @@ class LockHolder {
   bool ready_ = false;
 };
 
-// True once some process waits for a lock on `path`. Needs /proc/locks
-// (Linux); callers skip without it (HaveProcLocks).
+// True once some process waits for a lock on `path` (on the lock file beside
+// it, where the locks of its writers are), or once `waiters` processes do.
+// Needs /proc/locks (Linux); callers skip without it (HaveProcLocks).
 bool HaveProcLocks();
 bool WaitUntilSomeoneWaitsForALockOn(const std::string& path);
+bool WaitUntilWaitersOn(const std::string& path, int waiters);
 
 struct RunResult {
   int status = -1;           // exit status, or 128 + signal

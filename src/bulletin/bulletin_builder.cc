@@ -100,15 +100,6 @@ void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
   } while (!walk.AtEnd());
 }
 
-// All records in one read; the lock is held for that read only, so plays on
-// other nodes never wait for the bulletin to be written.
-StoredDoorRecords ReadDoorsInOrder() {
-  DoorListFile list = OpenDoorList(LockMode::kShared);
-  StoredDoorRecords records = list.ReadStoredDoorRecords(0, kRecordCount);
-  list.CloseDoorList();
-  return records;
-}
-
 // True when `target` is the door list or the template, or a name in the
 // current directory that their lookup could take for one of them. Costs no
 // system call unless the name matches or the file has other names.
@@ -128,10 +119,12 @@ bool NamesABoardFile(const ResolvedPath& target) {
   return false;
 }
 
-// One build; false when it made the first bulletin at that path and another
-// node's first one got there before it.
-bool BuildOnce(const ResolvedPath& target, std::string_view banner,
+// One build, in the bulletin's turn, unless a build since the play of
+// `recorded` was counted shows it already.
+void BuildOnce(const ResolvedPath& target, std::string_view banner,
                std::optional<DoorListFile> recorded) {
+  const std::optional<SourceVersion> played =
+      recorded ? std::optional<SourceVersion>(recorded->version()) : std::nullopt;
   // Readers may share the list from here on.
   if (recorded && !recorded->ShareLock()) recorded.reset();
   File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
@@ -140,22 +133,26 @@ bool BuildOnce(const ResolvedPath& target, std::string_view banner,
   if (target.info && !S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
   // Held from the read of the list until the new bulletin is in place, so a
   // build that read an older list never moves its bulletin over a newer one.
-  WriterTurn turn(target.path);
-  const bool our_turn = turn.TryTake();
+  WriterTurn turn(target);
   std::optional<StoredDoorRecords> read;
-  if (recorded && our_turn) {
+  SourceVersion read_version;
+  if (recorded && turn.TryTake()) {
     read.emplace(recorded->ReadStoredDoorRecords(0, kRecordCount));
+    read_version = recorded->version();
     recorded->CloseDoorList();
   } else {
     if (recorded) recorded->CloseDoorList();  // never held while we wait
-    // A play that waits already reads the list after ours was recorded.
-    if (!our_turn && !turn.TakeUnlessAnotherWaits()) return true;
-    read.emplace(ReadDoorsInOrder());
+    turn.Take();
+    // Every build in turn reads the list anew, so one that read our play's
+    // count or a later one, and whose bulletin is still in place, holds it.
+    if (played && turn.AlreadyBuiltFrom(*played)) return;
+    DoorListFile list = OpenDoorList(LockMode::kShared);
+    read.emplace(list.ReadStoredDoorRecords(0, kRecordCount));
+    read_version = list.version();
+    list.CloseDoorList();
   }
   const StoredDoorRecords& records = *read;
-  const bool first = !turn.file_info();
-  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()},
-                      first ? AtomicFile::Writers::kUnlocked : AtomicFile::Writers::kOneAtATime);
+  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()}, turn.lock_file());
   const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
   TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());
@@ -171,11 +168,9 @@ bool BuildOnce(const ResolvedPath& target, std::string_view banner,
   FinishTemplate(walk, out);
   WriteLine(out, std::string(kClosingIndent) + std::string(banner));
   out.Flush();
-  if (!first) {
-    bulletin.Commit();
-    return true;
-  }
-  return bulletin.CommitIfAbsent();
+  bulletin.Commit();
+  // Only once the bulletin is in place: a build killed before never counts.
+  turn.RecordBuild(read_version, bulletin.committed());
 }
 
 }  // namespace
@@ -192,9 +187,7 @@ void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
 
 void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
                    std::optional<DoorListFile> recorded) {
-  if (BuildOnce(bulletin, banner, std::move(recorded))) return;
-  // Another node made the first bulletin meanwhile: built again, in turn.
-  if (!BuildOnce(FollowLinks(bulletin.path), banner, std::nullopt)) Raise(kAccessDenied);
+  BuildOnce(bulletin, banner, std::move(recorded));
 }
 
 }  // namespace doortally

@@ -31,9 +31,10 @@ ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 // A missing template is error 2 before the bulletin is touched, anything but
 // a plain file where the bulletin goes error 5. Builds of one bulletin run
 // one at a time from the read of the list to the move into place, so the
-// last bulletin moved there shows the list's last state; a build that finds
-// another already waiting for its turn is left out, since that one reads
-// the list after it. On any failure or user break the previous bulletin
+// last bulletin moved there shows the list's last state. A play that has to
+// wait for its turn builds only if no build in between read the list with
+// its play counted: each build records, once its bulletin is in place, the
+// list's version it read. On any failure or user break the previous bulletin
 // stays as it was and no temporary file is left.
 //
 // `recorded` is the batch in which a play was just recorded, still holding

@@ -61,20 +61,52 @@ void DoorListFile::WriteDoorRecords(int first, std::span<const DoorRecord> recor
 }
 
 void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const {
-  AtomicFile replacement(file_.path());
+  AtomicFile replacement(file_.path(), *lock_);
   const std::vector<std::uint8_t> bytes = Serialise(records);
   replacement.file().Write(bytes.data(), bytes.size());
   CopyTail(file_, bytes.size(), replacement.file());
   replacement.Commit();
 }
 
+namespace {
+
+// The lock file of the list that `path` names, the lock taken, and the
+// list's version as it stands once it is had.
+SourceVersion LockBeside(const ResolvedPath& list, LockMode mode, std::optional<LockFile>& lock) {
+  lock.emplace(LockFile::Beside(list, kLockSuffix));
+  lock->Lock(mode);
+  const LockFileState state = lock->ReadState();
+  SourceVersion version{static_cast<std::uint64_t>(lock->info().st_dev),
+                        static_cast<std::uint64_t>(lock->info().st_ino), state.words[0]};
+  if (mode == LockMode::kExclusive) {
+    // Counted before any write: a build that reads this count or a later
+    // one reads what this batch wrote, since it reads under the lock.
+    ++version.count;
+    std::array<std::uint64_t, 5> words = state.words;
+    words[0] = version.count;
+    lock->WriteWords(words);
+    // Plays write the list in place: a temporary list left by an editor
+    // killed at its rename goes with the next batch that writes.
+    RemoveLeftoverTemporary(list.path, state);
+  }
+  return version;
+}
+
+}  // namespace
+
 void DoorListFile::Lock(LockMode mode) {
   for (;;) {
-    file_.Lock(mode);
+    version_ = LockBeside(FollowLinks(file_.path()), mode, lock_);
     // The editor may have moved a new list into place while we waited.
     if (file_.StillNamedBy(file_.path())) return;
+    lock_.reset();
     file_ = OpenIgnoringCase(".", kDoorListName, O_RDWR);
   }
+}
+
+void DoorListFile::CloseDoorList() {
+  file_.Close();
+  if (lock_) lock_->Close();
 }
 
 DoorListFile OpenDoorListUnlocked() {
@@ -96,7 +128,10 @@ FolderClaim ClaimDoorListForEditing() {
 
 void EnsureDoorList() {
   if (FindPlainFile(".", kDoorListName)) return;
-  AtomicFile created(std::string(kDoorListName), AtomicFile::Writers::kUnlocked);
+  const ResolvedPath list = FollowLinks(std::string(kDoorListName));
+  std::optional<LockFile> lock;
+  LockBeside(list, LockMode::kExclusive, lock);
+  AtomicFile created(list, *lock);
   const std::vector<DoorRecord> blanks(kRecordCount, BlankDoorRecord());
   const std::vector<std::uint8_t> bytes = Serialise(blanks);
   created.file().Write(bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "doorlist/door_record.h"
 #include "files/file.h"
 #include "files/folder_claim.h"
+#include "files/lock_file.h"
 
 namespace doortally {
 
@@ -61,17 +63,25 @@ class DoorListFile {
   // file's own, copied without being read into memory. The lock is still
   // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
-  void CloseDoorList() { file_.Close(); }
+  void CloseDoorList();
   // Turns the batch's exclusive lock into a shared one, if that can be done
   // at once; false when the lock was let go meanwhile and had again by
   // another, so the batch must end.
-  bool ShareLock() const { return file_.TryLock(LockMode::kShared); }
+  bool ShareLock() const { return lock_->TryLock(LockMode::kShared); }
   // Takes the lock on a list opened without one; if the editor moved a new
-  // list into place meanwhile, that one is opened and locked instead.
+  // list into place meanwhile, that one is opened and locked instead. The
+  // lock is on the lock file beside the list (lock_file.h), so an account
+  // that may only read the list holds no batch up. An exclusive batch counts
+  // itself there, as the list's version, before it writes anything.
   void Lock(LockMode mode);
+  // The list's version as of the lock: every batch that had the exclusive
+  // lock before has ended, and none after it has begun.
+  const SourceVersion& version() const { return version_; }
 
  private:
   File file_;
+  std::optional<LockFile> lock_;
+  SourceVersion version_;
 };
 
 // Opens the existing door list file for reading and writing, by its exact

@@ -17,7 +17,9 @@ void ClearStatistics() {
     // Length 0 only: the former player's characters stay behind it.
     record.LastPlayer.SetRaw(0, record.LastPlayer.raw_chars());
   }
-  list.WriteDoorRecords(0, records);
+  // Moved into place whole, as an insert is: a run killed at any moment
+  // leaves the list as it was or wholly reset.
+  list.ReplaceDoorRecords(records);
   if (records.size() < static_cast<std::size_t>(kRecordCount)) Raise(kReadPastEnd);
   list.CloseDoorList();
 }

@@ -5,7 +5,8 @@
 
 namespace doortally {
 
-// Clears records 0..998 under the exclusive lock. A file shorter than 999
+// Clears records 0..998 under the exclusive lock, in one atomic replacement
+// of the list that keeps what lies past them. A file shorter than 999
 // records has its records cleared, then error 100 for the first missing one.
 void ClearStatistics();
 

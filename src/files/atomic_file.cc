@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 
 #include "files/break_flag.h"
 #include "files/fault_seam.h"
@@ -14,12 +15,6 @@
 
 namespace doortally {
 namespace {
-
-mode_t NewFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 
 // Opens with the flags and mode given, retrying after a signal.
 int OpenRetrying(const std::string& path, int flags, mode_t mode) {
@@ -31,20 +26,53 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode) {
   return fd;
 }
 
-// A hidden name beside `target`, so the rename never crosses a file system.
-std::string TemporaryPath(const std::string& target, std::string_view suffix) {
-  std::string name = ".";
-  name.append(BaseNameOf(target)).append(suffix);
-  return JoinPath(DirectoryOf(target), name);
+// The temporary names of `target`, hidden beside it so that the rename never
+// crosses a file system: the fixed one first, then others of the same
+// pattern for when that one is taken by something that may not be removed.
+constexpr int kTemporaryNames = 64;
+
+std::string FixedTemporaryName(const std::string& target) {
+  return "." + BaseNameOf(target) + ".tmp";
+}
+
+std::string TemporaryName(const std::string& target, int attempt) {
+  std::string name = FixedTemporaryName(target);
+  if (attempt == 0) return name;
+  // Not guessable, so that no one can take them all beforehand.
+  static std::mt19937_64 random(std::random_device{}());
+  return name + "." + std::to_string(random() % 1'000'000'000'000ULL);
+}
+
+bool OfTheTemporaryPattern(std::string_view name, const std::string& target) {
+  const std::string fixed = FixedTemporaryName(target);
+  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
+  return name.size() == fixed.size() || name[fixed.size()] == '.';
+}
+
+// Removes what holds the temporary name `path`, unless it is a folder (a
+// link or a FIFO is removed, never followed or opened). True when the name
+// is free now.
+bool RemoveTemporaryName(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (S_ISDIR(info.st_mode)) return false;
+  return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace
 
-AtomicFile::AtomicFile(const std::string& target, Writers writers)
-    : AtomicFile(FollowLinks(target), writers) {}
+void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state) {
+  if (state.pending_temporary.empty()) return;
+  if (OfTheTemporaryPattern(state.pending_temporary, target)) {
+    RemoveTemporaryName(JoinPath(DirectoryOf(target), state.pending_temporary));
+  }
+}
 
-AtomicFile::AtomicFile(ResolvedPath target, Writers writers)
-    : target_(std::move(target.path)), writers_(writers) {
+AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
+    : AtomicFile(FollowLinks(target), held) {}
+
+AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
+    : target_(std::move(target.path)), held_(held) {
   if (target.info) {
     if (!S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
     if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(IoOp::kOther, target_);
@@ -56,7 +84,7 @@ AtomicFile::AtomicFile(ResolvedPath target, Writers writers)
       owner_ = Owner{folder->st_uid, folder->st_gid};
     }
   }
-  fixed_temp_path_ = TemporaryPath(target_, ".tmp");
+  RemoveLeftoverTemporary(target_, held_.ReadState());
   OpenTemporary();
 }
 
@@ -76,28 +104,37 @@ void AtomicFile::OpenTemporary() {
     RaiseSystemError(IoOp::kOther, target_);
   }
 #endif
-  if (writers_ == Writers::kOneAtATime) {
-    int fd = OpenRetrying(fixed_temp_path_, O_RDWR | O_CREAT | O_EXCL, open_mode);
-    // Left by a writer that was killed: we hold the lock it held.
-    if (fd < 0 && errno == EEXIST && unlink(fixed_temp_path_.c_str()) == 0) {
-      fd = OpenRetrying(fixed_temp_path_, O_RDWR | O_CREAT | O_EXCL, open_mode);
+  NameTemporary(open_mode);
+}
+
+void AtomicFile::NameTemporary(mode_t open_mode) {
+  const std::string dir = DirectoryOf(target_);
+  for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+    const std::string name = TemporaryName(target_, attempt);
+    const std::string path = JoinPath(dir, name);
+    held_.WritePendingTemporary(name);
+    // A second try once a leftover of a killed writer is gone: we hold the
+    // lock it held.
+    for (int tries = 0; tries < 2; ++tries) {
+      if (unnamed_) {
+        if (LinkTemporary(path)) {
+          temp_path_ = path;
+          return;
+        }
+      } else {
+        const int fd =
+            OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, open_mode);
+        if (fd >= 0) {
+          temp_path_ = path;
+          temp_ = File(fd, temp_path_);
+          return;
+        }
+        if (errno != EEXIST) RaiseSystemError(IoOp::kOther, target_);
+      }
+      if (!RemoveTemporaryName(path)) break;
     }
-    if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
-    temp_path_ = fixed_temp_path_;
-    temp_ = File(fd, temp_path_);
-    return;
   }
-  const std::string name_pattern = TemporaryPath(target_, ".XXXXXX");
-  std::string pattern;
-  int fd;
-  do {
-    pattern = name_pattern;  // a failed try may leave its guess in the X's
-    fd = FaultDue() ? -1 : mkostemp(pattern.data(), O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseSystemError(IoOp::kOther, target_);
-  if (!mode_) mode_ = NewFileMode();  // mkostemp makes it 0600
-  temp_path_ = pattern;
-  temp_ = File(fd, temp_path_);
+  Raise(kAccessDenied);
 }
 
 AtomicFile::~AtomicFile() {
@@ -141,21 +178,16 @@ bool AtomicFile::LinkTemporary(const std::string& path) const {
 }
 
 void AtomicFile::Commit() {
+  committed_info_ = temp_.Stat();
   Finish();
   if (unnamed_) {
-    // A name left by a writer killed between its link and its rename: we
-    // hold the lock it held, so it is gone for good.
-    if (!LinkTemporary(fixed_temp_path_)) {
-      if (FaultDue() || unlink(fixed_temp_path_.c_str()) != 0) {
-        RaiseSystemError(IoOp::kOther, fixed_temp_path_);
-      }
-      if (!LinkTemporary(fixed_temp_path_)) Raise(kAccessDenied);
-    }
-    temp_path_ = fixed_temp_path_;
+    NameTemporary(0);
     temp_.Close();
   }
   if (FaultDue() || rename(temp_path_.c_str(), target_.c_str()) != 0)
     RaiseSystemError(IoOp::kOther, target_);
+  // The name stays noted: the next writer finds nothing under it, or the
+  // caller's next WriteWords forgets it.
   committed_ = true;
 }
 

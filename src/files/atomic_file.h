@@ -16,29 +16,26 @@
 #include <string>
 
 #include "files/file.h"
+#include "files/lock_file.h"
 
 namespace doortally {
 
 class AtomicFile {
  public:
-  enum class Writers {
-    // Every writer that replaces this target holds one lock while it does
-    // (the door list's, or the bulletin's turn), so the temporary file has
-    // one fixed name, and one found there was left by a writer that is gone:
-    // it is removed.
-    kOneAtATime,
-    // Writers that take no lock, for CommitIfAbsent only: each temporary
-    // file that needs a name gets its own.
-    kUnlocked,
-  };
-
-  // Starts a replacement of `target`. Symbolic links are followed as
-  // FollowLinks does, so the link stays and its target is replaced. An
-  // existing target that is not a plain file, or that this user may not
-  // write, is error 5; a missing directory is error 3.
-  explicit AtomicFile(const std::string& target, Writers writers = Writers::kOneAtATime);
+  // Starts a replacement of `target`, whose writers all hold the lock of
+  // `held` while they replace it (the door list's, or the bulletin's turn),
+  // as the caller does now. Symbolic links are followed as FollowLinks does,
+  // so the link stays and its target is replaced. An existing target that is
+  // not a plain file, or that this user may not write, is error 5; a missing
+  // directory is error 3.
+  //
+  // The temporary file's name is recorded in `held` before the file is given
+  // it, so one left by a writer killed with it goes with the next writer; a
+  // name taken by anything else (a folder, a FIFO, a link, a file that may not
+  // be removed) is passed over for another name of the same pattern.
+  AtomicFile(const std::string& target, const LockFile& held);
   // The same for a target whose links are already followed.
-  explicit AtomicFile(ResolvedPath target, Writers writers = Writers::kOneAtATime);
+  AtomicFile(ResolvedPath target, const LockFile& held);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -54,6 +51,8 @@ class AtomicFile {
   // The same, but only when no target exists yet; false (and the temporary
   // file gone) when one appeared meanwhile.
   bool CommitIfAbsent();
+  // The new file as Commit put it in place.
+  const struct stat& committed() const { return committed_info_; }
 
  private:
   struct Owner {
@@ -64,19 +63,27 @@ class AtomicFile {
   void OpenTemporary();
   void Finish();
   void GiveOwner() const;
+  // Gives the temporary file a free name of the pattern, and keeps it in
+  // temp_path_: by link() when it has none yet, else by making it there.
+  void NameTemporary(mode_t open_mode);
   // Gives the unnamed temporary file the name `path`; false when that name
   // is taken.
   bool LinkTemporary(const std::string& path) const;
 
   std::string target_;
-  std::string fixed_temp_path_;  // the temporary name of kOneAtATime writers
-  std::string temp_path_;        // the temporary file's name, once it has one
-  Writers writers_;
+  const LockFile& held_;
+  std::string temp_path_;  // the temporary file's name, once it has one
   File temp_;
+  struct stat committed_info_ {};
   std::optional<mode_t> mode_;  // nothing: a new file, 0666 less the umask
   std::optional<Owner> owner_;
   bool unnamed_ = false;
   bool committed_ = false;
 };
+
+// Removes the temporary file that `state` names beside `target`, left by a
+// writer killed with it; `state` is read from the lock file whose lock the
+// caller holds alone, and the caller's next WriteWords forgets the name.
+void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state);
 
 }  // namespace doortally

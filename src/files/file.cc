@@ -112,32 +112,14 @@ void WaitForLock(TryLock try_lock) {
   }
 }
 
-// A record lock of `length` bytes from `start` (length 0: to the end,
-// however the file grows; F_UNLCK lets it go): an open file description's
-// own where the platform has those, else the process's, which serves as long
-// as the process holds that file open once only.
-int RequestRecordLock(int fd, short type, off_t start, off_t length, bool wait) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-#if defined(F_OFD_SETLKW)
-  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
-#else
-  return FaultDue() ? -1 : fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock);
-#endif
-}
-
-int RequestByteLock(int fd, short type, off_t byte, bool wait) {
-  return RequestRecordLock(fd, type, byte, 1, wait);
-}
-
-short RecordLockType(LockMode mode) { return mode == LockMode::kShared ? F_RDLCK : F_WRLCK; }
-
 #if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
+// A record lock of the whole file, however it grows: the open file
+// description's own, so it goes only when that description is closed.
 int RequestLock(int fd, LockMode mode, bool wait) {
-  return RequestRecordLock(fd, RecordLockType(mode), 0, 0, wait);
+  struct flock lock {};
+  lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 }
 #else
 int RequestLock(int fd, LockMode mode, bool wait) {
@@ -264,18 +246,6 @@ void File::Lock(LockMode mode) const {
 }
 
 bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false)); }
-
-void File::LockByte(off_t byte, LockMode mode) const {
-  WaitForLock([&](bool wait) { return RequestByteLock(fd_, RecordLockType(mode), byte, wait); });
-}
-
-bool File::TryLockByte(off_t byte, LockMode mode) const {
-  return Granted(RequestByteLock(fd_, RecordLockType(mode), byte, false));
-}
-
-void File::UnlockByte(off_t byte) const {
-  if (RequestByteLock(fd_, F_UNLCK, byte, false) != 0) RaiseSystemError(IoOp::kOther);
-}
 
 bool File::StillNamedBy(const std::string& path) const {
   const struct stat opened = Stat();

@@ -34,6 +34,8 @@ class File {
   // The same, but nothing when the file does not exist (a folder opened for
   // writing counts as none).
   static std::optional<File> OpenIfExists(const std::string& path, int flags);
+  // Takes over a descriptor opened elsewhere, to close it as its own.
+  static File Adopt(int fd, std::string path) { return File(fd, std::move(path)); }
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -62,11 +64,6 @@ class File {
   void Lock(LockMode mode) const;
   // The same, but false at once when another holds a lock in the way.
   bool TryLock(LockMode mode) const;
-  // Record locks of one byte, always fcntl(2) ones whatever the build, for
-  // writers that meet through a file that no whole-file lock is taken on.
-  void LockByte(off_t byte, LockMode mode) const;
-  bool TryLockByte(off_t byte, LockMode mode) const;
-  void UnlockByte(off_t byte) const;
   struct stat Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;

@@ -1,58 +1,49 @@
 #include "files/writer_turn.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 
-#include <utility>
+#include <cerrno>
 
-#include "files/break_flag.h"
 #include "files/run_error.h"
 
 namespace doortally {
-namespace {
 
-// The bytes locked: the turn itself, and the mark of the one that waits.
-constexpr off_t kTurnByte = 0;
-constexpr off_t kWaiterByte = 1;
+WriterTurn::WriterTurn(const ResolvedPath& target)
+    : target_(target.path), lock_(LockFile::Beside(target, kLockSuffix)) {}
 
-// For reading too, as a shared lock needs. Without blocking: the caller has
-// seen a plain file, but a FIFO may have taken its place since.
-std::optional<File> OpenForWriting(const std::string& path) {
-  return File::OpenIfExists(path, O_RDWR | O_NONBLOCK);
-}
-
-}  // namespace
-
-WriterTurn::WriterTurn(std::string path) : path_(std::move(path)), file_(OpenForWriting(path_)) {}
-
-bool WriterTurn::StillNamed() {
-  info_ = file_->Stat();
-  const std::optional<struct stat> named = StatPath(path_);
-  if (named && SameFile(*named, *info_)) return true;
-  file_ = OpenForWriting(path_);
-  info_.reset();
-  ThrowIfBreakRequested();
-  return false;
+void WriterTurn::NoteTarget() {
+  struct stat info;
+  if (lstat(target_.c_str(), &info) == 0) {
+    info_ = info;
+  } else if (errno == ENOENT) {
+    info_.reset();
+  } else {
+    RaiseSystemError(IoOp::kOther, target_);
+  }
 }
 
 bool WriterTurn::TryTake() {
-  for (;;) {
-    if (!file_) return true;
-    if (!file_->TryLockByte(kTurnByte, LockMode::kExclusive)) return false;
-    if (StillNamed()) return true;
-  }
+  if (!lock_.TryLock(LockMode::kExclusive)) return false;
+  NoteTarget();
+  return true;
 }
 
-bool WriterTurn::TakeUnlessAnotherWaits() {
-  for (;;) {
-    if (!file_) return true;
-    if (!file_->TryLockByte(kWaiterByte, LockMode::kExclusive)) return false;
-    file_->LockByte(kWaiterByte, LockMode::kShared);  // ours alone: at once
-    file_->LockByte(kTurnByte, LockMode::kExclusive);
-    // The mark goes before the caller starts, so the next comer waits in turn.
-    file_->UnlockByte(kWaiterByte);
-    if (StillNamed()) return true;
-    if (TryTake()) return true;
-  }
+void WriterTurn::Take() {
+  lock_.Lock(LockMode::kExclusive);
+  NoteTarget();
+}
+
+bool WriterTurn::AlreadyBuiltFrom(const SourceVersion& version) const {
+  const std::array<std::uint64_t, 5> words = lock_.ReadState().words;
+  const bool same_source = words[0] == version.device && words[1] == version.inode;
+  const bool as_new = same_source && words[2] >= version.count;
+  return as_new && info_ && info_->st_dev == words[3] && info_->st_ino == words[4];
+}
+
+void WriterTurn::RecordBuild(const SourceVersion& version, const struct stat& built) const {
+  lock_.WriteWords({version.device, version.inode, version.count,
+                    static_cast<std::uint64_t>(built.st_dev),
+                    static_cast<std::uint64_t>(built.st_ino)});
 }
 
 }  // namespace doortally

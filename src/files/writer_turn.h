@@ -1,45 +1,53 @@
-// One writer at a time among those that replace one file: a lock on the file
-// itself that only such writers take, never a reader, so callers and other
-// runs read it as freely as ever. Each replacement puts a new file under
-// the name, so a writer that waited holds a lock on one that is gone; the
-// turn is then taken again on whatever bears the name.
+// One writer at a time among those that replace one file: a lock on the lock
+// file beside it (lock_file.h), which only the file's writers may open, so
+// callers and other runs read the file as freely as ever and a reader holds
+// no writer up.
 //
-// At most one writer waits: it marks the file with a second lock while it
-// does, and a writer that finds the mark leaves its work to the one that
-// waits, which starts after it (see TakeUnlessAnotherWaits).
+// The lock file also keeps what the last writer built from: the version of
+// its source that it read, and the file it put in place. A writer that waited
+// for its turn learns from it whether its work is done already.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 
 #include "files/file.h"
+#include "files/lock_file.h"
 
 namespace doortally {
 
 class WriterTurn {
  public:
-  // Opens the file at `path` for writing when there is one (error 5 when
-  // this user may not write it); takes nothing yet.
-  explicit WriterTurn(std::string path);
+  // Opens (or makes) the lock file beside `target` (links already followed);
+  // takes nothing yet.
+  explicit WriterTurn(const ResolvedPath& target);
+  // The same for a path whose links are still to be followed.
+  explicit WriterTurn(const std::string& path) : WriterTurn(FollowLinks(path)) {}
 
-  // Takes the turn if no other writer has it, without waiting. With no file
-  // yet there is nothing to wait for, and the turn is had.
+  // Takes the turn if no other writer has it, without waiting.
   bool TryTake();
-  // Takes the turn, waiting for it, unless another writer already waits:
-  // then false at once. Whatever the one that waits writes once it has its
-  // turn, it starts after this call. Not had within the lock timeout: error 5.
-  bool TakeUnlessAnotherWaits();
+  // Takes the turn, waiting for it; not had within the lock timeout: error 5.
+  void Take();
 
-  // What the file under the name was when the turn was had; nothing while
-  // there is none (a new file must then be committed only if still absent).
+  // While the turn is held: what the file under the name is (nothing while
+  // there is none), as lstat says.
   const std::optional<struct stat>& file_info() const { return info_; }
+  // While the turn is held: true when the file under the name is the one the
+  // last recorded build put there, and that build read `version` of the
+  // same source or a later one.
+  bool AlreadyBuiltFrom(const SourceVersion& version) const;
+  // After the build that read `version` put `built` in place, turn still held.
+  void RecordBuild(const SourceVersion& version, const struct stat& built) const;
+
+  const LockFile& lock_file() const { return lock_; }
 
  private:
-  // True when the name still holds the locked file, else opens it afresh.
-  bool StillNamed();
+  void NoteTarget();
 
-  std::string path_;
-  std::optional<File> file_;
+  std::string target_;
+  LockFile lock_;
   std::optional<struct stat> info_;
 };
 

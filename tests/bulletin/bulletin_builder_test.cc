@@ -295,9 +295,7 @@ TEST_F(BulletinBuilderTest, ChainsOfLinksAreFollowedAndALoopIsPathNotFound) {
   std::filesystem::create_symlink("loop.ans", kBulletin);
   std::filesystem::create_symlink(kBulletin, "loop.ans");
   ExpectError(kPathNotFound);
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-  }
+  for (const std::string& name : testing::Listing()) EXPECT_NE(name.front(), '.') << name;
 }
 
 }  // namespace

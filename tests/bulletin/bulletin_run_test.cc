@@ -260,7 +260,9 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget)
   ASSERT_EQ(run.status, 0) << run.output;
   const std::optional<long> calls = TotalCalls(ReadFileBytes("calls.txt"));
   ASSERT_TRUE(calls) << ReadFileBytes("calls.txt");
-  EXPECT_LE(*calls, 70) << ReadFileBytes("calls.txt");
+  // This first play also makes the lock files beside the list and the
+  // bulletin (about ten calls); later plays open them.
+  EXPECT_LE(*calls, 90) << ReadFileBytes("calls.txt");
   EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 999"), std::string::npos);
   const RunResult plain = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"});
   ASSERT_EQ(plain.status, 0) << plain.output;

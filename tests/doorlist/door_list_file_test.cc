@@ -32,7 +32,7 @@ TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   DoorNameTable table;
   EXPECT_EQ(testing::RunErrorOf([&] { LoadDoorNames(table); }), kReadPastEnd);
   // No temporary file is left beside it.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 TEST(DoorListFileTest, NewListHonoursTheUmask) {
@@ -111,7 +111,7 @@ TEST(DoorListFileTest, WritesLandInPlaceAndReplaceKeepsPermissionBits) {
   struct stat info;
   ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0604u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1);
+  EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 // Another process takes the exclusive lock, then, while we wait for it, does

@@ -83,14 +83,6 @@ std::vector<int> Highlighted(const PaneScreen& s, int top) {
   return doors;
 }
 
-// The board's files, but for the lock file that editors keep where the
-// system has no OFD locks.
-std::vector<std::string> BoardFiles(const EditorPane& pane) {
-  std::vector<std::string> names = Listing(pane.board());
-  if (FolderClaimsUseAFile()) std::erase(names, std::string(kFolderClaimFile));
-  return names;
-}
-
 // The report a run leaves on the normal screen: these lines and nothing else.
 bool ShowsOnly(const PaneScreen& s, const std::vector<std::string>& lines) {
   for (int r = 1; r <= s.rows(); ++r) {
@@ -411,7 +403,7 @@ TEST_F(EditorTmuxTest, BreaksEndAtOnceWithNothingHalfWritten) {
         "the banner alone"));
     EXPECT_EQ(pane->TerminalState(), EditorPane::kRestored);
     EXPECT_EQ(DoorList(*pane), DoorListBytes(inserted));
-    EXPECT_EQ(BoardFiles(*pane), std::vector<std::string>{"qtdrlist.dat"});
+    EXPECT_EQ(Listing(pane->board()), std::vector<std::string>{"qtdrlist.dat"});
   }
 }
 
@@ -501,10 +493,7 @@ TEST_F(OneEditorTest, AnEditorKilledWithSigkillLeavesTheListFree) {
   auto next = Second(killed->board());
   ASSERT_TRUE(next->WaitForText("GAME NUM:001"));
   LeaveWithEsc(*next, records);
-  // No lock file, where the system has OFD locks; elsewhere the one it keeps.
-  std::vector<std::string> files = {"qtdrlist.dat"};
-  if (FolderClaimsUseAFile()) files.insert(files.begin(), std::string(kFolderClaimFile));
-  EXPECT_EQ(Listing(next->board()), files);
+  EXPECT_EQ(Listing(next->board()), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 TEST_F(EditorTmuxTest, ResizeBelowTheScreenShowsTheNoticeAndBackRedraws) {
@@ -551,7 +540,7 @@ TEST_F(EditorTmuxTest, DoorListRemovedWhileRunningIsErrorTwoAtTheNextOperation) 
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"IC"});
   ExpectEndsWithError(*pane, 2, "ERROR :FILE NOT FOUND");
-  EXPECT_TRUE(BoardFiles(*pane).empty());  // nothing made up in its place
+  EXPECT_TRUE(Listing(pane->board()).empty());  // nothing made up in its place
 }
 
 }  // namespace

@@ -275,9 +275,7 @@ TEST_F(ListOperationsTest, MovesKeepPermissionsAndLeaveNoTemporaryFile) {
   struct stat info;
   ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++entries;
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {

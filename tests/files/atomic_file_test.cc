@@ -35,8 +35,16 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
+// The lock file of the writers of `target`, as they hold it.
+LockFile WritersLock(const std::string& target) {
+  LockFile lock = LockFile::Beside(FollowLinks(target), kLockSuffix);
+  lock.Lock(LockMode::kExclusive);
+  return lock;
+}
+
 void Replace(const std::string& target, const std::string& bytes) {
-  AtomicFile replacement(target);
+  const LockFile lock = WritersLock(target);
+  AtomicFile replacement(target, lock);
   replacement.file().Write(bytes.data(), bytes.size());
   replacement.Commit();
 }
@@ -60,7 +68,8 @@ TEST(AtomicFileTest, ANewFileMadeByRootBelongsToItsFolder) {
   testing::ScopedTempDir dir;
   std::filesystem::create_directory("board");
   ASSERT_EQ(chown("board", kNodeUser, kNodeGroup), 0);
-  AtomicFile created("board/qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+  const LockFile lock = WritersLock("board/qtdrlist.dat");
+  AtomicFile created("board/qtdrlist.dat", lock);
   created.file().Write("list", 4);
   ASSERT_TRUE(created.CommitIfAbsent());
   EXPECT_EQ(StatOf("board/qtdrlist.dat").st_uid, kNodeUser);
@@ -74,8 +83,9 @@ TEST(AtomicFileTest, NoTemporaryFileOutlivesItsWriter) {
   testing::ScopedTempDir dir;
   WriteFileBytes("doors.ans", "old");
   WriteFileBytes(".doors.ans.tmp", "left by a writer killed before its rename");
+  const LockFile lock = WritersLock("doors.ans");
   {
-    AtomicFile replacement("doors.ans");
+    AtomicFile replacement("doors.ans", lock);
     replacement.file().Write("new", 3);
     EXPECT_EQ(Listing(), (std::vector<std::string>{".doors.ans.tmp", "doors.ans"}));
     replacement.Commit();
@@ -83,7 +93,7 @@ TEST(AtomicFileTest, NoTemporaryFileOutlivesItsWriter) {
   EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"doors.ans"}));
   {
-    AtomicFile abandoned("doors.ans");
+    AtomicFile abandoned("doors.ans", lock);
     abandoned.file().Write("half", 4);
   }
   EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
@@ -131,12 +141,12 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
 // start with EOPNOTSUPP until one leaves a named temporary file beside the
 // target (its own name, where an unnamed one is known by the target's).
 // False when none does.
-bool OnTheNamedPath(const std::string& target, AtomicFile::Writers writers,
-                    const std::function<void(AtomicFile&)>& use) {
+bool OnTheNamedPath(const std::string& target, const std::function<void(AtomicFile&)>& use) {
+  const LockFile lock = WritersLock(target);
   for (long call = 1; call <= 40; ++call) {
     ArmFault(call, EOPNOTSUPP);
     try {
-      AtomicFile file(target, writers);
+      AtomicFile file(target, lock);
       const bool hit = Faults().calls >= call;
       ArmFault(0);
       if (!hit) return false;  // past the start: no call of it makes a named file
@@ -157,7 +167,7 @@ TEST(AtomicFileTest, ANamedTemporaryFileLeftByAKilledWriterGoesWithTheNextReplac
   testing::ScopedTempDir dir;
   WriteFileBytes("doors.ans", "old");
   WriteFileBytes(".doors.ans.tmp", "left by a writer killed before its rename");
-  ASSERT_TRUE(OnTheNamedPath("doors.ans", AtomicFile::Writers::kOneAtATime, [](AtomicFile& file) {
+  ASSERT_TRUE(OnTheNamedPath("doors.ans", [](AtomicFile& file) {
     file.file().Write("new", 3);
     file.Commit();
   }));
@@ -175,9 +185,10 @@ TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
       EXPECT_FALSE(created.CommitIfAbsent());
     };
     if (named) {
-      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", AtomicFile::Writers::kUnlocked, race));
+      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", race));
     } else {
-      AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+      const LockFile lock = WritersLock("qtdrlist.dat");
+      AtomicFile created("qtdrlist.dat", lock);
       race(created);
     }
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "theirs");
@@ -192,9 +203,10 @@ TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
       EXPECT_TRUE(created.CommitIfAbsent());
     };
     if (named) {
-      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", AtomicFile::Writers::kUnlocked, alone));
+      ASSERT_TRUE(OnTheNamedPath("qtdrlist.dat", alone));
     } else {
-      AtomicFile created("qtdrlist.dat", AtomicFile::Writers::kUnlocked);
+      const LockFile lock = WritersLock("qtdrlist.dat");
+      AtomicFile created("qtdrlist.dat", lock);
       alone(created);
     }
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), "ours");
@@ -203,18 +215,15 @@ TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {
 }
 
 TEST(AtomicFileTest, ANewFileOnANamedTemporaryFileFollowsTheUmask) {
-  for (const auto writers : {AtomicFile::Writers::kOneAtATime, AtomicFile::Writers::kUnlocked}) {
-    for (const auto& [mask, mode] : testing::kUmaskModes) {
-      testing::ScopedTempDir dir;
-      const mode_t previous = umask(mask);
-      const bool ran =
-          OnTheNamedPath("doors.ans", writers, [](AtomicFile& file) { file.Commit(); });
-      umask(previous);
-      ASSERT_TRUE(ran);
-      struct stat info {};
-      ASSERT_EQ(stat("doors.ans", &info), 0);
-      EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
-    }
+  for (const auto& [mask, mode] : testing::kUmaskModes) {
+    testing::ScopedTempDir dir;
+    const mode_t previous = umask(mask);
+    const bool ran = OnTheNamedPath("doors.ans", [](AtomicFile& file) { file.Commit(); });
+    umask(previous);
+    ASSERT_TRUE(ran);
+    struct stat info {};
+    ASSERT_EQ(stat("doors.ans", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
   }
 }
 

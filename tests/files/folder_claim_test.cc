@@ -1,4 +1,4 @@
-// The folder claim in one process: open file descriptions of their own make
+// The editor's claim in one process: open file descriptions of their own make
 // two claims meet as two processes' would, so every case runs in-process.
 #include "files/folder_claim.h"
 
@@ -39,7 +39,7 @@ TEST_F(FolderClaimTest, OneClaimAtATimeWhereverTheFileIsReachedFrom) {
       {"board/qtdrlist.dat", "board/qtdrlist.dat"},
       {"board/qtdrlist.dat", "elsewhere/qtdrlist.dat"},  // a link names the list's home
       {"elsewhere/qtdrlist.dat", "board/qtdrlist.dat"},
-      {"board/not-yet-there", "board/qtdrlist.dat"},  // a missing file: its own folder
+      {"board/not-yet-there", "board/not-yet-there"},  // a missing file: its name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.first) + " then " + c.second);
@@ -52,17 +52,19 @@ TEST_F(FolderClaimTest, OneClaimAtATimeWhereverTheFileIsReachedFrom) {
     // Dropped with its holder: the next claim is had at once.
     EXPECT_TRUE(FolderClaim::TryClaimFolderOf(c.second));
   }
-  // Another folder is another claim.
+  // Another file is another claim.
   const std::optional<FolderClaim> board = FolderClaim::TryClaimFolderOf("board/qtdrlist.dat");
   ASSERT_TRUE(board);
-  EXPECT_TRUE(FolderClaim::TryClaimFolderOf("elsewhere/other.dat"));
+  EXPECT_TRUE(FolderClaim::TryClaimFolderOf("board/other.dat"));
 }
 
-// Plays lock the list (OFD locks or flock), and other programs may flock the
-// folder: a claim holds none of them up.
+// Plays lock the list's lock file (OFD locks or flock), and other programs
+// may lock the folder or the list: a claim holds none of them up.
 TEST_F(FolderClaimTest, MeetsNoLockOnTheFolderOrItsFiles) {
   const std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf("board/qtdrlist.dat");
   ASSERT_TRUE(claim);
+  const LockFile batches = LockFile::Beside(FollowLinks("board/qtdrlist.dat"), kLockSuffix);
+  EXPECT_TRUE(batches.TryLock(LockMode::kExclusive));
   const int folder = open("board", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(folder, 0);
   EXPECT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
@@ -77,9 +79,7 @@ TEST_F(FolderClaimTest, MeetsNoLockOnTheFolderOrItsFiles) {
   EXPECT_EQ(fcntl(list, F_OFD_SETLK, &whole), 0);
 #endif
   close(list);
-  std::vector<std::string> files = {"qtdrlist.dat"};
-  if (FolderClaimsUseAFile()) files.insert(files.begin(), std::string(kFolderClaimFile));
-  EXPECT_EQ(Listing("board"), files);
+  EXPECT_EQ(Listing("board"), std::vector<std::string>{"qtdrlist.dat"});
 }
 
 }  // namespace

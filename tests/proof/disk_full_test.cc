@@ -59,8 +59,8 @@ TEST(DiskFullTest, ABulletinThatDoesNotFitLeavesTheOldOneAndNoTemporaryFile) {
     if (run.output.find("ERROR :DISK WRITE ERROR: DISK FULL ERROR") == std::string::npos) return 1;
     if (ReadFileBytes("doors.ans") != "THE OLD BULLETIN\r\n") return 2;
     if (testing::ReadDoorList("qtdrlist.dat")[0].TimesPlayed != 1) return 3;  // play kept
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      if (entry.path().filename().string().front() == '.') return 4;
+    for (const std::string& name : testing::Listing()) {
+      if (name.front() == '.') return 4;
     }
     return run.status;
   });
@@ -72,8 +72,7 @@ TEST(DiskFullTest, ADoorListThatDoesNotFitIsNeverLeftHalfMade) {
   testing::ScopedTempDir dir;
   const int status = InSmallDisk("32k", [] {
     const int error = testing::RunErrorOf([] { EnsureDoorList(); });
-    if (error != 0 &&
-        std::filesystem::directory_iterator(".") != std::filesystem::directory_iterator()) {
+    if (error != 0 && !testing::Listing().empty()) {
       return 1;  // neither qtdrlist.dat nor its temporary file may stay
     }
     return error;

@@ -59,10 +59,8 @@ Outcome RunWithFault(long fail_at, int err, Operation operation) {
   outcome.door_list = ReadFileBytes("qtdrlist.dat");
   outcome.bulletin = ReadFileBytes("doors.ans");
   const std::set<std::string> board = {"qtdrlist.dat", "qtbull.ans", "node1", "doors.ans"};
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    if (!board.count(entry.path().filename().string())) {
-      outcome.leftovers.push_back(entry.path().filename().string());
-    }
+  for (const std::string& name : testing::Listing()) {
+    if (!board.count(name)) outcome.leftovers.push_back(name);
   }
   return outcome;
 }

@@ -101,12 +101,9 @@ TEST(ManyNodesTest, EveryPlayIsCountedAndNoBulletinIsSeenHalfWritten) {
     EXPECT_EQ(DoorListBytes({after[i]}), DoorListBytes({records[i]})) << "door " << i + 1;
   }
   // No temporary file of any node is left behind.
-  std::size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    ++entries;
-    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-  }
-  EXPECT_EQ(entries, 3u + kNodes);
+  const std::vector<std::string> names = testing::Listing();
+  for (const std::string& name : names) EXPECT_NE(name.front(), '.') << name;
+  EXPECT_EQ(names.size(), 3u + kNodes);
 }
 
 // While nodes play, the sysop inserts and deletes a door again and again.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "files/file.h"
+#include "files/lock_file.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -32,7 +34,8 @@ struct Fault {
 std::vector<std::string> InterruptedCalls() {
   std::vector<std::string> filter;
   if (!DOORTALLY_RUNTIME_LINKED_IN) {
-    filter = {"-P", "qtdrlist.dat", "-P", "qtbull.ans", "-P", "node1/DOOR.SYS", "-P", "doors.ans"};
+    filter = {"-P", "qtdrlist.dat", "-P", "qtbull.ans", "-P", "node1/DOOR.SYS", "-P", "doors.ans",
+              "-P", ".qtdrlist.dat.lock", "-P", ".doors.ans.lock"};
   }
   filter.insert(filter.end(),
                 {"-e", "inject=openat,read,pread64,pwrite64,write,fdatasync:error=EINTR:when=1+2"});
@@ -46,9 +49,10 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
        {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"},
        161,
        false},
-      // Both calls are named: OFD locks are fcntl, the branch without them flock.
+      // Both calls are named: OFD locks are fcntl, the branch without them
+      // flock. The lock is on the lock file beside the list.
       {"lock of the door list",
-       {"-P", "qtdrlist.dat", "-e", "inject=fcntl,flock:error=EIO:when=1"},
+       {"-P", ".qtdrlist.dat.lock", "-e", "inject=fcntl,flock:error=EIO:when=1"},
        162,
        false},
       {"write of the record",
@@ -78,6 +82,10 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
     board.doors[0].TimesPlayed = 41;
     testing::MakeBoard(board);
     WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+    // Made by an earlier run, as on a board in use, so that -P finds them.
+    for (const char* guarded : {"qtdrlist.dat", "doors.ans"}) {
+      LockFile::Beside(FollowLinks(guarded), kLockSuffix);
+    }
 
     // LeakSanitizer cannot run under ptrace; a sanitizer build keeps the rest.
     std::string command = "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null";
@@ -97,9 +105,7 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
     } else {
       EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
     }
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
-      EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
-    }
+    for (const std::string& name : testing::Listing()) EXPECT_NE(name.front(), '.') << name;
   }
 }
 
