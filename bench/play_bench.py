@@ -3,6 +3,7 @@
 example/make-board.
 
   bench/play_bench.py [path/to/doortally] [--loops N] [--runs N]
+  bench/play_bench.py [path/to/doortally] --nodes N [--against OTHER] [--runs N]
 
 Prints, all from one run so that the figures compare:
 - on disk and on a tmpfs, a full board (999 doors in use, a 25-row
@@ -15,6 +16,11 @@ Prints, all from one run so that the figures compare:
   counters), its system calls (strace -c -f) and its peak memory;
 - a play with 1, 100 and 999 doors in use, the three boards in turn;
 - plays per second, alone and with another node hammering the same door.
+
+With --nodes, only plays per second with N nodes at once, on disk: each node
+a shell loop of plays on its own drop file, the nodes on five doors of one
+board and one bulletin. With --against, the other binary is measured in the
+same run, the two taking turns round by round on boards of their own.
 """
 import argparse
 import os
@@ -169,6 +175,47 @@ def plays_per_second(commands, seconds=2.0, hammer=False):
     return count / seconds
 
 
+def node_plays_per_second(binary, board, nodes, plays_per_node):
+    """All nodes started at once, each playing `plays_per_node` times; the
+    plays of all of them over the time until the last one is done."""
+    loop = (f'i=0; while [ $i -lt {plays_per_node} ]; do '
+            f'"$0" "$1" "$2" doors.ans >/dev/null || exit 1; i=$((i+1)); done')
+    start = time.perf_counter()
+    running = [subprocess.Popen(["sh", "-c", loop, binary, f"node{n}", str(1 + n % 5)],
+                                cwd=board) for n in range(nodes)]
+    if any(node.wait() != 0 for node in running):
+        sys.exit("a play failed")
+    return nodes * plays_per_node / (time.perf_counter() - start)
+
+
+def compare_nodes(binaries, nodes, runs, plays_per_node=200):
+    with tempfile.TemporaryDirectory(prefix="doortally-bench-") as scratch:
+        boards = []
+        for b, binary in enumerate(binaries):
+            board = os.path.join(scratch, f"board{b}")
+            make_board(board, 999)
+            for n in (n for n in range(nodes) if n != 1):
+                shutil.copytree(os.path.join(board, "node1"), os.path.join(board, f"node{n}"),
+                                dirs_exist_ok=True)
+            subprocess.run([binary, "node0", "1", "doors.ans"], cwd=board,
+                           stdout=subprocess.DEVNULL, check=True)
+            boards.append(board)
+        rates = {binary: [] for binary in binaries}
+        for run in range(runs):
+            # Turns round from one round to the next, as in_turn does.
+            order = list(range(len(binaries)))
+            order = order[run % len(order):] + order[:run % len(order)]
+            for b in order:
+                rates[binaries[b]].append(
+                    node_plays_per_second(binaries[b], boards[b], nodes, plays_per_node))
+        for binary in binaries:
+            print(f"plays per second, {nodes} nodes (disk), {binary}: "
+                  f"{spread(rates[binary])} over {runs} rounds")
+        if len(binaries) == 2:
+            first, second = (statistics.median(rates[b]) for b in binaries)
+            print(f"  {binaries[0]} / {binaries[1]}: {first / second:.3f}")
+
+
 def places():
     """Where to measure: the temporary folder's disk and, if there is one, a
     tmpfs, where the bulletin's flush to disk costs nothing."""
@@ -183,8 +230,14 @@ def main():
     parser.add_argument("binary", nargs="?", default="build/doortally")
     parser.add_argument("--loops", type=int, default=400, help="rounds of each run (400)")
     parser.add_argument("--runs", type=int, default=3, help="runs of the comparison (3)")
+    parser.add_argument("--nodes", type=int, help="plays per second with this many nodes only")
+    parser.add_argument("--against", help="with --nodes: another binary, measured in turn")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary)
+    if options.nodes:
+        others = [os.path.abspath(options.against)] if options.against else []
+        compare_nodes([binary, *others], options.nodes, options.runs)
+        return
     print(f"binary: {binary}")
     with tempfile.TemporaryDirectory(prefix="doortally-bench-") as scratch:
         floor = build_floor(scratch)

@@ -1,6 +1,7 @@
-// kill -9 at random moments of a play, an insert and a bulletin write: the
-// door list is still 999 whole records with none present twice, and the
-// bulletin is the old one or a complete new one.
+// kill -9 at random moments of a play, an insert, a reset and a bulletin
+// write: the door list is still 999 whole records with none present twice,
+// a reset is all or nothing, and the bulletin is the old one or a complete
+// new one.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -103,6 +104,38 @@ TEST(KillTest, AnInsertOrDeleteKilledAnywhereLeavesEveryRecordOnce) {
     KillAfter(child, std::uniform_int_distribution<int>(0, 20000)(random));
     ExpectWholeList();
   }
+}
+
+TEST(KillTest, AResetKilledAnywhereLeavesTheListAsItWasOrWhollyReset) {
+  testing::ScopedTempDir dir;
+  MakeBoard();
+  std::vector<DoorRecord> played = ReadDoorList("qtdrlist.dat");
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    played[i].TimesPlayed = static_cast<std::uint16_t>(i + 1);
+    played[i].LastPlayYear = 2026;
+    played[i].LastPlayMonth = 12;
+    played[i].LastPlayDay = 25;
+    played[i].LastPlayWeekday = 5;
+    played[i].LastPlayer.Assign("NIGHT OWL");
+  }
+  const std::string before = testing::DoorListBytes(played);
+  testing::WriteFileBytes("qtdrlist.dat", before);
+  ASSERT_EQ(testing::RunDoorTallyBinary({"/C"}).status, 0);
+  const std::string reset = ReadFileBytes("qtdrlist.dat");
+  ASSERT_NE(reset, before);
+  std::mt19937 random(1500);
+  for (int round = 0; round < kKills; ++round) {
+    testing::WriteFileBytes("qtdrlist.dat", before);
+    const testing::RunningDoorTally run = testing::StartDoorTallyBinary({"/C"});
+    close(run.output_fd);
+    KillAfter(run.pid, std::uniform_int_distribution<int>(0, 3000)(random));
+    const std::string after = ReadFileBytes("qtdrlist.dat");
+    ASSERT_TRUE(after == before || after == reset) << "round " << round;
+  }
+  // Nothing of the killed resets is left once the next batch that writes has run.
+  ASSERT_EQ(testing::RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  EXPECT_EQ(testing::Listing(),
+            (std::vector<std::string>{"doors.ans", "node1", "qtbull.ans", "qtdrlist.dat"}));
 }
 
 }  // namespace

@@ -1,0 +1,172 @@
+// Plays that wait for the bulletin's turn: each builds unless a build since
+// its play was counted already shows it, so the bulletin shows every play
+// that ended well, whatever becomes of another run; and the plays that
+// waited together make one build between them.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+#include "files/lock_file.h"
+#include "files/writer_turn.h"
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+using testing::RunDoorTallyBinary;
+using testing::StartDoorTallyBinary;
+using testing::WaitForDoorTally;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+
+bool HaveStrace() { return access(kStrace, X_OK) == 0; }
+
+// True once some process holds (not waits for) a lock on the lock file of
+// `path`.
+bool WaitUntilALockIsHeldOn(const std::string& path) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    struct stat info;
+    if (stat(LockFilePath(path, kLockSuffix).c_str(), &info) == 0) {
+      const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+      const std::string locks = ReadFileBytes("/proc/locks");
+      for (std::size_t at = 0; at < locks.size();) {
+        const std::size_t end = std::min(locks.find('\n', at), locks.size());
+        const std::string line = locks.substr(at, end - at);
+        if (line.find("->") == std::string::npos && line.find(inode) != std::string::npos) {
+          return true;
+        }
+        at = end + 1;
+      }
+    }
+    usleep(5 * 1000);
+  }
+  return false;
+}
+
+// The bulletin that the list as it stands makes.
+std::string BulletinOfTheListNow() {
+  EXPECT_EQ(RunDoorTallyBinary({"/B", "expected.ans"}).status, 0);
+  return ReadFileBytes("expected.ans");
+}
+
+testing::RunOptions Traced(const std::vector<std::string>& strace_options) {
+  testing::RunOptions options;
+  options.program_prefix = {kStrace, "-f"};
+  options.program_prefix.insert(options.program_prefix.end(), strace_options.begin(),
+                                strace_options.end());
+  options.program_prefix.push_back("--");
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // LeakSanitizer cannot run under ptrace
+  return options;
+}
+
+// A play held up in its build, a second one waiting for the turn, a third
+// that comes while the second waits: the second is killed, and the third's
+// play must still reach the bulletin.
+TEST(BulletinTurnTest, APlayWhoseWaiterIsKilledStillReachesTheBulletin) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  // The build's flush is held up for a second and a half, the turn held.
+  const testing::RunningDoorTally held = StartDoorTallyBinary(
+      {"node1", "1", "doors.ans"},
+      Traced({"-o", "/dev/null", "-e", "inject=fdatasync:delay_enter=1500000:when=1"}));
+  ASSERT_TRUE(WaitUntilALockIsHeldOn("doors.ans"));
+  const testing::RunningDoorTally waiter = StartDoorTallyBinary({"node1", "1", "doors.ans"});
+  ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", 1));
+  const testing::RunningDoorTally last = StartDoorTallyBinary({"node1", "1", "doors.ans"});
+  ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", 2));
+  kill(waiter.pid, SIGKILL);
+  EXPECT_EQ(WaitForDoorTally(waiter).status, 128 + SIGKILL);
+  EXPECT_EQ(WaitForDoorTally(held).status, 0);
+  EXPECT_EQ(WaitForDoorTally(last).status, 0);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 4);  // the killed one was counted
+  EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
+}
+
+// Two plays wait while another build holds the turn: the first to have it
+// builds with both plays counted, and the second finds that done.
+TEST(BulletinTurnTest, PlaysThatWaitedTogetherMakeOneBuild) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  std::vector<testing::RunningDoorTally> plays;
+  {
+    const testing::LockHolder build([] {
+      static std::optional<WriterTurn> turn;
+      turn.emplace("doors.ans");
+      return turn->TryTake();
+    });
+    ASSERT_TRUE(build.ready());
+    for (const char* log : {"first.log", "second.log"}) {
+      plays.push_back(StartDoorTallyBinary({"node1", "2", "doors.ans"},
+                                           Traced({"-o", log, "-e", "trace=rename"})));
+      ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", static_cast<int>(plays.size())));
+    }
+  }
+  for (const testing::RunningDoorTally& play : plays) EXPECT_EQ(WaitForDoorTally(play).status, 0);
+  const std::string renames = ReadFileBytes("first.log") + ReadFileBytes("second.log");
+  std::size_t builds = 0;
+  for (std::size_t at = renames.find("rename("); at != std::string::npos;
+       at = renames.find("rename(", at + 1)) {
+    ++builds;
+  }
+  EXPECT_EQ(builds, 1u) << renames;
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 2);
+  EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
+}
+
+// What a waiting play learns from the turn: its play is shown only by the
+// bulletin that the last recorded build put in place, when that build read
+// the same list (the same lock file) with at least as many writes counted.
+TEST(BulletinTurnTest, ABuildShowsAPlayOnlyFromTheSameListAndStillInPlace) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes("doors.ans", "built");
+  struct stat built {};
+  ASSERT_EQ(stat("doors.ans", &built), 0);
+  const SourceVersion read{7, 70, 12};
+  {
+    WriterTurn turn("doors.ans");
+    ASSERT_TRUE(turn.TryTake());
+    EXPECT_FALSE(turn.AlreadyBuiltFrom(read));  // nothing recorded yet
+    turn.RecordBuild(read, built);
+  }
+  struct Case {
+    const char* what;
+    SourceVersion played;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"the play the build read", {7, 70, 12}, true},
+      {"an earlier play", {7, 70, 3}, true},
+      {"a later play", {7, 70, 13}, false},
+      {"another list's lock file", {7, 71, 12}, false},
+      {"another device", {8, 70, 12}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriterTurn turn("doors.ans");
+    ASSERT_TRUE(turn.TryTake());
+    EXPECT_EQ(turn.AlreadyBuiltFrom(c.played), c.shown);
+  }
+  // A bulletin put there by other means shows nothing of the build.
+  testing::WriteFileBytes("other.ans", "by hand");
+  ASSERT_EQ(rename("other.ans", "doors.ans"), 0);
+  WriterTurn turn("doors.ans");
+  ASSERT_TRUE(turn.TryTake());
+  EXPECT_FALSE(turn.AlreadyBuiltFrom({7, 70, 3}));
+}
+
+}  // namespace
+}  // namespace doortally
