@@ -16,17 +16,15 @@ std::uint64_t OffsetOf(int k) { return static_cast<std::uint64_t>(k) * kRecordSi
 std::vector<std::uint8_t> Serialise(std::span<const DoorRecord> records) {
   std::vector<std::uint8_t> bytes(records.size() * kRecordSize);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    records[i].ToBytes(std::span<std::uint8_t, kRecordSize>(bytes.data() + i * kRecordSize,
-                                                             kRecordSize));
+    records[i].ToBytes(
+        std::span<std::uint8_t, kRecordSize>(bytes.data() + i * kRecordSize, kRecordSize));
   }
   return bytes;
 }
 
 }  // namespace
 
-int DoorListFile::DoorRecordCount() const {
-  return static_cast<int>(file_.Size() / kRecordSize);
-}
+int DoorListFile::DoorRecordCount() const { return static_cast<int>(file_.Size() / kRecordSize); }
 
 DoorRecord DoorListFile::ReadDoorRecord(int k) const {
   if (k < 0) Raise(kReadPastEnd);

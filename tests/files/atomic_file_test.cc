@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -173,6 +174,75 @@ TEST(AtomicFileTest, ANamedTemporaryFileLeftByAKilledWriterGoesWithTheNextReplac
   }));
   EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
   EXPECT_EQ(Listing(), std::vector<std::string>{"doors.ans"});
+}
+
+// Something not ours under the fixed temporary name, on either path: the
+// replacement goes on under another name of the pattern and leaves the
+// planted thing unfollowed and unopened.
+TEST(AtomicFileTest, ATakenTemporaryNameIsPassedOver) {
+  const std::function<void(const std::string&)> plants[] = {
+      [](const std::string& at) {
+        std::filesystem::create_directory(at);
+        WriteFileBytes(at + "/x", "");
+      },
+      [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); },
+      [](const std::string& at) { std::filesystem::create_symlink("elsewhere", at); },
+  };
+  for (const bool named : {false, true}) {
+    for (const auto& plant : plants) {
+      SCOPED_TRACE(named ? "named temporary file" : "unnamed temporary file");
+      testing::ScopedTempDir dir;
+      WriteFileBytes("doors.ans", "old");
+      WriteFileBytes("elsewhere", "keep");
+      plant(".doors.ans.tmp");
+      const auto replace = [](AtomicFile& file) {
+        file.file().Write("new", 3);
+        file.Commit();
+      };
+      if (named) {
+        ASSERT_TRUE(OnTheNamedPath("doors.ans", replace));
+      } else {
+        const LockFile lock = WritersLock("doors.ans");
+        AtomicFile file("doors.ans", lock);
+        replace(file);
+      }
+      EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+      EXPECT_EQ(ReadFileBytes("elsewhere"), "keep");
+      std::vector<std::string> left = Listing();
+      std::erase(left, ".doors.ans.tmp");  // a folder stays; a FIFO or a link may go
+      EXPECT_EQ(left, (std::vector<std::string>{"doors.ans", "elsewhere"}));
+    }
+  }
+}
+
+// A writer killed while its temporary file has a name, however it got that
+// name: the next writer of the same file removes it.
+TEST(AtomicFileTest, ATemporaryFileOfAKilledWriterGoesWithTheNextWriter) {
+  for (const bool fixed_name_taken : {false, true}) {
+    SCOPED_TRACE(fixed_name_taken ? "under another name" : "under the fixed name");
+    testing::ScopedTempDir dir;
+    WriteFileBytes("doors.ans", "old");
+    if (fixed_name_taken) std::filesystem::create_directory(".doors.ans.tmp");
+    const pid_t writer = fork();
+    if (writer == 0) {
+      // Killed where it stands: no destructor runs.
+      OnTheNamedPath("doors.ans", [](AtomicFile& file) {
+        file.file().Write("half", 4);
+        _exit(0);
+      });
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The bulletin, the leftover, and what took the fixed name.
+    ASSERT_EQ(Listing().size(), fixed_name_taken ? 3u : 2u);
+    Replace("doors.ans", "new");
+    EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+    std::vector<std::string> expected = {"doors.ans"};
+    if (fixed_name_taken) expected.insert(expected.begin(), ".doors.ans.tmp");
+    EXPECT_EQ(Listing(), expected);
+  }
 }
 
 TEST(AtomicFileTest, CommitIfAbsentKeepsAFileThatAppearedMeanwhile) {

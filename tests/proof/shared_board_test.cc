@@ -128,7 +128,8 @@ TEST_F(SharedBoardTest, LockFilesOpenToTheFileWritersOnly) {
     const char* name;
     mode_t mode;
   };
-  for (const Expected& e : {Expected{".qtdrlist.dat.lock", 0660}, Expected{".doors.ans.lock", 0600}}) {
+  for (const Expected& e :
+       {Expected{".qtdrlist.dat.lock", 0660}, Expected{".doors.ans.lock", 0600}}) {
     struct stat info {};
     ASSERT_EQ(lstat(e.name, &info), 0) << e.name;
     EXPECT_EQ(info.st_mode & 07777, e.mode) << e.name;
@@ -153,7 +154,8 @@ TEST_F(SharedBoardTest, ATakenTemporaryNameNeverStopsAWriter) {
            WriteFileBytes(at + "/x", "");
          }},
         {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0666), 0); }},
-        {"a link", [](const std::string& at) { std::filesystem::create_symlink("../outside", at); }},
+        {"a link",
+         [](const std::string& at) { std::filesystem::create_symlink("../outside", at); }},
     };
     for (const Planted& p : planted) {
       SCOPED_TRACE(std::string(temporary) + ", " + p.what);
