@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "doorlist/door_list_file.h"
 #include "files/file.h"
 #include "files/lock_file.h"
 #include "files/writer_turn.h"
@@ -125,6 +126,23 @@ TEST(BulletinTurnTest, PlaysThatWaitedTogetherMakeOneBuild) {
   EXPECT_EQ(builds, 1u) << renames;
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 2);
   EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
+}
+
+// A play that found the turn free built from the batch of its own play:
+// the turn shows that read, so a play counted before waits for nothing more.
+TEST(BulletinTurnTest, AfterALonePlayTheTurnShowsTheListAsBuilt) {
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+    DoorListFile list = OpenDoorList(LockMode::kShared);
+    const SourceVersion now = list.version();
+    list.CloseDoorList();
+    EXPECT_EQ(now.count, static_cast<std::uint64_t>(play + 1));
+    WriterTurn turn("doors.ans");
+    ASSERT_TRUE(turn.TryTake());
+    EXPECT_TRUE(turn.AlreadyBuiltFrom(now));
+  }
 }
 
 // What a waiting play learns from the turn: its play is shown only by the
