@@ -161,28 +161,28 @@ TEST(BoardSafetyTest, WhatARunWritesIsNeverExecutableSetIdOrSticky) {
       {"a new bulletin", "doors.ans", std::nullopt, 0666},
       {"door list 6775", "qtdrlist.dat", 06775, 0664},
   };
-  const mode_t previous_mask = umask(0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::ScopedTempDir dir;
     testing::MakeBoard();
+    const bool bulletin = std::string(c.path) == "doors.ans";
     if (c.before) {
-      WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+      if (bulletin) WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
       ASSERT_EQ(chmod(c.path, *c.before), 0);
     }
-    if (std::string(c.path) == "doors.ans") {
-      const RunResult run = RunDoorTallyBinary({"node1", "1", "doors.ans"});
-      EXPECT_EQ(run.status, 0) << run.output;
-    } else {  // the editor's insert
-      DoorNameTable table;
-      LoadDoorNames(table);
-      InsertDoor(1, table);
-    }
+    const mode_t previous_mask = umask(0);
+    const int status = bulletin ? RunDoorTallyBinary({"node1", "1", "doors.ans"}).status
+                                : testing::RunErrorOf([] {  // the editor's insert
+                                    DoorNameTable table;
+                                    LoadDoorNames(table);
+                                    InsertDoor(1, table);
+                                  });
+    umask(previous_mask);
+    EXPECT_EQ(status, 0);
     struct stat info {};
     ASSERT_EQ(stat(c.path, &info), 0);
     EXPECT_EQ(info.st_mode & 07777, c.after);
   }
-  umask(previous_mask);
 }
 
 TEST(BoardSafetyTest, AClosedOutputChangesNeitherTheFilesNorTheStatus) {
