@@ -10,11 +10,11 @@
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
 #include "files/atomic_file.h"
+#include "files/writer_turn.h"
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
 #include "files/line_reader.h"
 #include "files/run_error.h"
-#include "files/writer_turn.h"
 
 namespace doortally {
 namespace {
