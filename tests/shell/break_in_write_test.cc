@@ -168,24 +168,29 @@ testing::RunOptions OnTerminal(const UnreadTerminal& pty) {
   return options;
 }
 
+// Stuck in its first write, or idle at the key wait when the terminal has
+// filled up behind it, so that giving the terminal back has to write to it.
 TEST(BreakInWriteTest, AnEditorOnATerminalNobodyReadsEndsOnEveryBreakAndGivesUpItsClaim) {
-  for (const auto& [signal, name] : kBreaks) {
-    SCOPED_TRACE(name);
-    const testing::ScopedTempDir dir;
-    testing::MakeBoard();
-    const UnreadTerminal stuck;
-    stuck.Fill();
-    LiveRun editor({"/E"}, OnTerminal(stuck));
-    ASSERT_TRUE(editor.WaitUntilBlockedIn(SYS_write));
-    editor.Signal(signal);
-    EXPECT_EQ(editor.WaitForEnd(), 255);
+  for (const bool drawn_first : {false, true}) {
+    for (const auto& [signal, name] : kBreaks) {
+      SCOPED_TRACE(std::string(name) + (drawn_first ? ", idle" : ", in its first write"));
+      const testing::ScopedTempDir dir;
+      testing::MakeBoard();
+      const UnreadTerminal stuck;
+      if (!drawn_first) stuck.Fill();
+      LiveRun editor({"/E"}, OnTerminal(stuck));
+      ASSERT_TRUE(editor.WaitUntilBlockedIn(drawn_first ? SYS_pselect6 : SYS_write));
+      if (drawn_first) stuck.Fill();
+      editor.Signal(signal);
+      EXPECT_EQ(editor.WaitForEnd(), 255);
 
-    // The next editor gets the claim: it draws and waits for a key.
-    const UnreadTerminal fresh;
-    LiveRun next({"/E"}, OnTerminal(fresh));
-    EXPECT_TRUE(next.WaitUntilBlockedIn(SYS_pselect6));
-    next.Signal(SIGTERM);
-    EXPECT_EQ(next.WaitForEnd(), 255);
+      // The next editor gets the claim: it draws and waits for a key.
+      const UnreadTerminal fresh;
+      LiveRun next({"/E"}, OnTerminal(fresh));
+      EXPECT_TRUE(next.WaitUntilBlockedIn(SYS_pselect6));
+      next.Signal(SIGTERM);
+      EXPECT_EQ(next.WaitForEnd(), 255);
+    }
   }
 }
 
