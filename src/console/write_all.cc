@@ -18,8 +18,8 @@ namespace {
 void NoteTick(int) {}
 
 // From the first write after a break on, SIGALRM every tick, installed
-// without SA_RESTART, so a write that blocks returns: with some bytes taken
-// the writing goes on, with none it is given up.
+// without SA_RESTART, so a write that blocks returns and the writer sees
+// whether the reader took anything since the tick before.
 class BreakTick {
  public:
   static constexpr suseconds_t kTickMicroseconds = 100'000;
@@ -58,8 +58,12 @@ struct UnderWay {
 bool WriteAll(int fd, std::string_view bytes) {
   const UnderWay under_way;
   std::optional<BreakTick> tick;
+  std::size_t left_at_tick = 0;  // what was still to write at the last tick
   while (!bytes.empty()) {
-    if (BreakRequested() && !tick) tick.emplace();
+    if (BreakRequested() && !tick) {
+      tick.emplace();
+      left_at_tick = bytes.size();
+    }
     const ssize_t put = write(fd, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -73,7 +77,12 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     // Nothing taken: the far end is gone, or a signal came (of the write's
     // or the poll's).
-    if (put == 0 || errno != EINTR || BreakRequested()) return false;
+    if (put == 0 || errno != EINTR) return false;
+    if (!BreakRequested()) continue;
+    // A break that cut this write ends it at once; after a break, a reader
+    // that took nothing for a whole tick is not waited for any longer.
+    if (!tick || bytes.size() == left_at_tick) return false;
+    left_at_tick = bytes.size();
   }
   return true;
 }

@@ -17,10 +17,9 @@ extern volatile std::sig_atomic_t g_write_under_way;
 // Writes all of `bytes` to `fd`, resuming after partial writes and after
 // signals other than a user break. False when the far end takes no more
 // (closed, hung up) or a user break came: a write that a break interrupts is
-// given up, and once a break is noted a write that blocks is interrupted
-// within a tick, so whatever is still written after a break (the exit
-// report, the terminal's restore) goes out if a reader takes it and is
-// dropped if none does.
+// given up, and what is written after a break (the exit report, the
+// terminal's restore) goes out as long as the reader takes some of it in
+// every tick of a tenth of a second, and is dropped once it takes none.
 bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace doortally
