@@ -78,11 +78,12 @@ const TemplateLine* NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
 
 // A row is the line copied into the output with the fields written over its
 // placeholders; a field wider than its placeholder moves the rest of the line.
-void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record) {
+void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record,
+              DisplayCodes codes) {
   if (FieldsFitPlaceholders(index, record)) {
-    line.FillInto(NewLine(out, line.text().size()), index, record);
+    line.FillInto(NewLine(out, line.text().size()), index, record, codes);
   } else {
-    WriteLine(out, FillRowLine(line.text(), index, record));
+    WriteLine(out, FillRowLine(line.text(), index, record, codes));
   }
 }
 
@@ -131,7 +132,7 @@ bool NamesABoardFile(const ResolvedPath& target) {
 // One build; false when it made the first bulletin at that path and another
 // node's first one got there before it.
 bool BuildOnce(const ResolvedPath& target, std::string_view banner,
-               std::optional<DoorListFile> recorded) {
+               std::optional<DoorListFile> recorded, DisplayCodes codes) {
   // Readers may share the list from here on.
   if (recorded && !recorded->ShareLock()) recorded.reset();
   File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
@@ -166,7 +167,7 @@ bool BuildOnce(const ResolvedPath& target, std::string_view banner,
     if (record.IsFreeSlot()) break;
     const TemplateLine* row = NextRowLine(walk, out);
     if (row == nullptr) break;
-    WriteRow(out, *row, index, record);
+    WriteRow(out, *row, index, record, codes);
   }
   FinishTemplate(walk, out);
   WriteLine(out, std::string(kClosingIndent) + std::string(banner));
@@ -186,15 +187,15 @@ ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   return target;
 }
 
-void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
-  BuildBulletin(ResolveBulletinPath(bulletin_path), banner);
+void BuildBulletin(const std::string& bulletin_path, std::string_view banner, DisplayCodes codes) {
+  BuildBulletin(ResolveBulletinPath(bulletin_path), banner, std::nullopt, codes);
 }
 
 void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
-                   std::optional<DoorListFile> recorded) {
-  if (BuildOnce(bulletin, banner, std::move(recorded))) return;
+                   std::optional<DoorListFile> recorded, DisplayCodes codes) {
+  if (BuildOnce(bulletin, banner, std::move(recorded), codes)) return;
   // Another node made the first bulletin meanwhile: built again, in turn.
-  if (!BuildOnce(FollowLinks(bulletin.path), banner, std::nullopt)) Raise(kAccessDenied);
+  if (!BuildOnce(FollowLinks(bulletin.path), banner, std::nullopt, codes)) Raise(kAccessDenied);
 }
 
 }  // namespace doortally
