@@ -395,9 +395,8 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
   if (!folder) return std::nullopt;
-  const auto match = TakeFirst(*folder, names, [&](const std::string& name) {
-    return PlainFileInfo(*folder, name);
-  });
+  const auto match = TakeFirst(
+      *folder, names, [&](const std::string& name) { return PlainFileInfo(*folder, name); });
   if (!match) return std::nullopt;
   return FoundFile{JoinPath(dir, match->name), match->index, match->taken};
 }

@@ -91,6 +91,7 @@ std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 bool SameFile(const struct stat& a, const struct stat& b);
+
 // Every lookup below walks its path one step at a time and follows a link in
 // a folder that other accounts may write only when it is this user's or the
 // folder owner's; any other link there is error 5, a loop of links error 3

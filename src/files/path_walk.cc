@@ -170,7 +170,9 @@ std::string WalkEnd::path() const {
   return name.empty() ? folder.path() : JoinPath(folder.path(), name);
 }
 
-bool IsSharedFolder(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+bool IsSharedFolder(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
 
 WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
   Walk walk{std::move(start), {}};

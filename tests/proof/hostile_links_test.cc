@@ -64,8 +64,8 @@ class HostileLinksTest : public ::testing::Test {
     std::filesystem::current_path("bbs/doors");
     testing::MakeBoard({.node = "../node1"});
     testing::WriteDropFile("../node2", "Second Node");
-    for (const char* file : {"qtdrlist.dat", "qtbull.ans", "../node1/DOOR.SYS",
-                             "../node2/DOOR.SYS"}) {
+    for (const char* file :
+         {"qtdrlist.dat", "qtbull.ans", "../node1/DOOR.SYS", "../node2/DOOR.SYS"}) {
       ASSERT_EQ(chown(file, 0, kBbs), 0);
       ASSERT_EQ(chmod(file, 0664), 0);
     }
@@ -79,8 +79,8 @@ class HostileLinksTest : public ::testing::Test {
     ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
     ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
   }
-  static void MakeFile(const std::string& path, const std::string& bytes, uid_t owner,
-                       gid_t group, mode_t mode) {
+  static void MakeFile(const std::string& path, const std::string& bytes, uid_t owner, gid_t group,
+                       mode_t mode) {
     WriteFileBytes(path, bytes);
     ASSERT_EQ(chown(path.c_str(), owner, group), 0) << path;
     ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
@@ -166,7 +166,8 @@ TEST_F(HostileLinksTest, ANodesLinksInSharedFoldersAreRefusedBeforeAnythingIsTou
        {"../data/art.ans"}},
       {"7: the sysop's own link from the door list to the bulletin path",
        [&] { Plant(std::nullopt, "../data/list.dat", "qtdrlist.dat"); },
-       {{std::nullopt, {"../node1", "1", "../data/list.dat"}}, {std::nullopt, {"/B", "../data/list.dat"}}},
+       {{std::nullopt, {"../node1", "1", "../data/list.dat"}},
+        {std::nullopt, {"/B", "../data/list.dat"}}},
        {"../data/list.dat"}},
   };
   const std::string board = std::filesystem::current_path().string();
@@ -217,9 +218,8 @@ TEST_F(HostileLinksTest, TheSysopsOwnLinksInSharedFoldersKeepWorking) {
   Plant(std::nullopt, "../data/doors.ans", "../text/doors.ans");
   int plays = 0;
   for (const std::optional<uid_t> account : {std::optional<uid_t>(), std::optional(kNode2)}) {
-    const RunResult result =
-        RunDoorTallyBinary({account ? "../node2" : "../node1", "2", "../text/doors.ans"},
-                           As(account));
+    const RunResult result = RunDoorTallyBinary(
+        {account ? "../node2" : "../node1", "2", "../text/doors.ans"}, As(account));
     EXPECT_EQ(result.status, 0) << result.output;
     ++plays;
     EXPECT_EQ(testing::ReadDoorList("../lists/qtdrlist.dat")[1].TimesPlayed, plays);
