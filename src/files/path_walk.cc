@@ -11,6 +11,11 @@
 
 #include "files/run_error.h"
 
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
 namespace doortally {
 namespace {
 
@@ -31,6 +36,25 @@ int OpenFolderAt(int dir, const char* name) {
     fd = openat(dir, name, kFolderFlags);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The folder at `path` in one call when no link is on the way, for the
+// usual path of a board: the kernel then refuses any link, which the walk
+// step by step takes instead. -1 when it refuses, or cannot.
+int OpenFolderWithNoLink(const std::string& path) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  return static_cast<int>(fd);
+#else
+  (void)path;
+  return -1;
+#endif
 }
 
 WalkedFolder OpenRoot() {
@@ -183,9 +207,25 @@ WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
   return end;
 }
 
-WalkEnd WalkPath(std::string_view path) { return WalkFrom(WalkedFolder(), path); }
+WalkEnd WalkPath(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos && slash + 1 < path.size()) {
+    const std::string_view last = path.substr(slash + 1);
+    const std::string folder(slash == 0 ? "/" : path.substr(0, slash));
+    if (last != "..") {
+      if (const int fd = OpenFolderWithNoLink(folder); fd >= 0) {
+        return WalkFrom(WalkedFolder(fd, folder), last);
+      }
+    }
+  }
+  return WalkFrom(WalkedFolder(), path);
+}
 
 std::optional<WalkedFolder> WalkToFolder(std::string_view path) {
+  if (path.find('/') != std::string_view::npos) {
+    const std::string folder(path);
+    if (const int fd = OpenFolderWithNoLink(folder); fd >= 0) return WalkedFolder(fd, folder);
+  }
   Walk walk{WalkedFolder(), {}, true};
   PushSteps(path, walk.steps);
   if (!path.empty() && path.front() == '/') walk.folder = OpenRoot();
