@@ -110,9 +110,9 @@ StoredDoorRecords ReadDoorsInOrder() {
   return records;
 }
 
-// True when `target` is the door list or the template, or a name in the
-// current directory that their lookup could take for one of them. Costs no
-// system call unless the name matches or the file has other names.
+// True when `target` is the door list or the template, compared as files
+// (through any link, hard link or spelling), or a name in the current
+// directory that their lookup could take for one of them.
 bool NamesABoardFile(const ResolvedPath& target) {
   const std::string name = BaseNameOf(target.path);
   if (EqualIgnoringCase(name, kDoorListName) || EqualIgnoringCase(name, kTemplateName)) {
@@ -120,11 +120,10 @@ bool NamesABoardFile(const ResolvedPath& target) {
     const std::optional<struct stat> here = StatPath(".");
     if (folder && here && SameFile(*folder, *here)) return true;
   }
-  if (!target.info || target.info->st_nlink < 2) return false;
+  if (!target.info) return false;  // nothing there yet, so neither of them
   for (const std::string_view board_file : {kDoorListName, kTemplateName}) {
-    const std::optional<std::string> path = FindPlainFile(".", board_file);
-    const std::optional<struct stat> info = path ? StatPath(*path) : std::nullopt;
-    if (info && SameFile(*info, *target.info)) return true;
+    const std::optional<FoundFile> found = FindFirstPlainFile(".", std::span(&board_file, 1));
+    if (found && SameFile(found->info, *target.info)) return true;
   }
   return false;
 }

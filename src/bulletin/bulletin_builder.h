@@ -23,7 +23,8 @@ inline constexpr std::string_view kTemplateName = "qtbull.ans";
 // The bulletin path with its links followed (as FollowLinks does), checked
 // before a play changes anything: a path that names the door list or the
 // template (the same file, or in the current directory a name that their
-// case-insensitive lookup could find) is error 5.
+// case-insensitive lookup could find) is error 5, and so is a link on the
+// way to either of them that the rule of FollowLinks refuses.
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 
 // Rebuilds the bulletin at `bulletin` from the template of the current

@@ -197,10 +197,11 @@ TEST(AtomicFileTest, NoTemporaryFileOutlivesItsWriter) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"doors.ans"}));
 }
 
-// A link planted in a shared folder such as /tmp must not aim our writes at
-// a file of the planter's choosing: followed only when it is ours or the
-// folder owner's, as the kernel follows the links it resolves itself.
-TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWould) {
+// A link planted in a folder that others may write, such as /tmp or a
+// board's group folder, must not aim our writes at a file of the planter's
+// choosing: followed only when it is ours or the folder owner's, as the
+// kernel follows the links it resolves itself in sticky folders.
+TEST(AtomicFileTest, LinksInSharedFoldersAreFollowedAsTheKernelWouldInStickyOnes) {
   if (geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
   struct Case {
     const char* what;
@@ -213,8 +214,9 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
       {"another user's link in a sticky folder open to all", 01777, 0, kNodeUser, false},
       {"our own link there", 01777, kNodeUser, 0, true},
       {"a link of the folder's owner there", 01777, kNodeUser, kNodeUser, true},
-      {"another user's link in a sticky folder not open to all", 01775, 0, kNodeUser, true},
-      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, true},
+      {"another user's link in a sticky folder its group may write", 01775, 0, kNodeUser, false},
+      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, false},
+      {"another user's link in a folder only its owner may write", 0755, 0, kNodeUser, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
