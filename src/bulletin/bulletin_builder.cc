@@ -78,11 +78,12 @@ const TemplateLine* NextRowLine(TemplateWalk& walk, BufferedWriter& out) {
 
 // A row is the line copied into the output with the fields written over its
 // placeholders; a field wider than its placeholder moves the rest of the line.
-void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record) {
+void WriteRow(BufferedWriter& out, const TemplateLine& line, int index, const DoorRecord& record,
+              DisplayCodes codes) {
   if (FieldsFitPlaceholders(index, record)) {
-    line.FillInto(NewLine(out, line.text().size()), index, record);
+    line.FillInto(NewLine(out, line.text().size()), index, record, codes);
   } else {
-    WriteLine(out, FillRowLine(line.text(), index, record));
+    WriteLine(out, FillRowLine(line.text(), index, record, codes));
   }
 }
 
@@ -100,9 +101,9 @@ void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
   } while (!walk.AtEnd());
 }
 
-// True when `target` is the door list or the template, or a name in the
-// current directory that their lookup could take for one of them. Costs no
-// system call unless the name matches or the file has other names.
+// True when `target` is the door list or the template, compared as files
+// (through any link, hard link or spelling), or a name in the current
+// directory that their lookup could take for one of them.
 bool NamesABoardFile(const ResolvedPath& target) {
   const std::string name = BaseNameOf(target.path);
   if (EqualIgnoringCase(name, kDoorListName) || EqualIgnoringCase(name, kTemplateName)) {
@@ -110,11 +111,10 @@ bool NamesABoardFile(const ResolvedPath& target) {
     const std::optional<struct stat> here = StatPath(".");
     if (folder && here && SameFile(*folder, *here)) return true;
   }
-  if (!target.info || target.info->st_nlink < 2) return false;
+  if (!target.info) return false;  // nothing there yet, so neither of them
   for (const std::string_view board_file : {kDoorListName, kTemplateName}) {
-    const std::optional<std::string> path = FindPlainFile(".", board_file);
-    const std::optional<struct stat> info = path ? StatPath(*path) : std::nullopt;
-    if (info && SameFile(*info, *target.info)) return true;
+    const std::optional<FoundFile> found = FindFirstPlainFile(".", std::span(&board_file, 1));
+    if (found && SameFile(found->info, *target.info)) return true;
   }
   return false;
 }
@@ -122,7 +122,7 @@ bool NamesABoardFile(const ResolvedPath& target) {
 // One build, in the bulletin's turn, unless a build since the play of
 // `recorded` was counted shows it already.
 void BuildOnce(const ResolvedPath& target, std::string_view banner,
-               std::optional<DoorListFile> recorded) {
+               std::optional<DoorListFile> recorded, DisplayCodes codes) {
   const std::optional<SourceVersion> played =
       recorded ? std::optional<SourceVersion>(recorded->version()) : std::nullopt;
   // Readers may share the list from here on.
@@ -163,7 +163,7 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
     if (record.IsFreeSlot()) break;
     const TemplateLine* row = NextRowLine(walk, out);
     if (row == nullptr) break;
-    WriteRow(out, *row, index, record);
+    WriteRow(out, *row, index, record, codes);
   }
   FinishTemplate(walk, out);
   WriteLine(out, std::string(kClosingIndent) + std::string(banner));
@@ -181,13 +181,13 @@ ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   return target;
 }
 
-void BuildBulletin(const std::string& bulletin_path, std::string_view banner) {
-  BuildBulletin(ResolveBulletinPath(bulletin_path), banner);
+void BuildBulletin(const std::string& bulletin_path, std::string_view banner, DisplayCodes codes) {
+  BuildBulletin(ResolveBulletinPath(bulletin_path), banner, std::nullopt, codes);
 }
 
 void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
-                   std::optional<DoorListFile> recorded) {
-  BuildOnce(bulletin, banner, std::move(recorded));
+                   std::optional<DoorListFile> recorded, DisplayCodes codes) {
+  BuildOnce(bulletin, banner, std::move(recorded), codes);
 }
 
 }  // namespace doortally

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
 #include "files/file.h"
 
@@ -22,7 +23,8 @@ inline constexpr std::string_view kTemplateName = "qtbull.ans";
 // The bulletin path with its links followed (as FollowLinks does), checked
 // before a play changes anything: a path that names the door list or the
 // template (the same file, or in the current directory a name that their
-// case-insensitive lookup could find) is error 5.
+// case-insensitive lookup could find) is error 5, and so is a link on the
+// way to either of them that the rule of FollowLinks refuses.
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 
 // Rebuilds the bulletin at `bulletin` from the template of the current
@@ -41,9 +43,14 @@ ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 // its exclusive lock: the build's read of the list joins that batch when no
 // other build of the bulletin is under way, so the play never waits for the
 // lock a second time.
+//
+// Callers' names are shown so that they form no code of `codes`, the set
+// the board expands in the bulletin (ShownPlayerName).
 void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
-                   std::optional<DoorListFile> recorded = std::nullopt);
+                   std::optional<DoorListFile> recorded = std::nullopt,
+                   DisplayCodes codes = DisplayCodes::kNone);
 // The same with the path resolved and checked first.
-void BuildBulletin(const std::string& bulletin_path, std::string_view banner);
+void BuildBulletin(const std::string& bulletin_path, std::string_view banner,
+                   DisplayCodes codes = DisplayCodes::kNone);
 
 }  // namespace doortally

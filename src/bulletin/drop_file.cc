@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "files/break_flag.h"
 #include "files/file.h"
@@ -76,13 +77,11 @@ Text CallerNameFromLine(std::string_view line) {
 }
 
 Text ReadDoorSysUser(const std::string& directory, CallerChoice choice) {
-  RequireDirectory(directory);
   const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
-  const std::optional<FoundFile> found = FindFirstPlainFile(directory, names);
+  std::optional<OpenedFile> found = OpenFirstPlainFile(directory, names, O_RDONLY);
   if (!found) return Text();
   const NameLines lines = LinesOf(names[found->index] == kDoor32FileName, choice);
-  // Non-blocking, so that a FIFO put in the file's place cannot hold the run.
-  LineReader reader(File::Open(found->path, O_RDONLY | O_NONBLOCK));
+  LineReader reader(std::move(found->file));
   Text first;
   Text fallback;
   for (int number = 1; number <= std::max(lines.first, lines.fallback); ++number) {

@@ -4,15 +4,25 @@
 
 #include "bulletin/drop_file.h"
 #include "doorlist/door_list_file.h"
+#include "files/break_flag.h"
 #include "files/run_error.h"
 
 namespace doortally {
 namespace {
 
-void StampToday(DoorRecord& record) {
+// The local time of the play, taken before the list is locked: the first
+// local time loads the time zone, which a slow disk or a TZ naming a FIFO
+// may hold up, and must then hold up no other node. A break that ends that
+// wait leaves the time in UTC, so it ends the run.
+std::tm LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  ThrowIfBreakRequested();
+  return local;
+}
+
+void StampDate(DoorRecord& record, const std::tm& local) {
   record.LastPlayYear = static_cast<std::uint16_t>(local.tm_year + 1900);
   record.LastPlayMonth = static_cast<std::uint16_t>(local.tm_mon + 1);
   record.LastPlayDay = static_cast<std::uint16_t>(local.tm_mday);
@@ -25,11 +35,12 @@ DoorListFile RecordPlay(int record_index, const std::string& drop_directory, Cal
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
+  const std::tm now = LocalTimeNow();
   const Text player = ReadDoorSysUser(drop_directory, caller);
   list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
   record.LastPlayer = player;
-  StampToday(record);
+  StampDate(record, now);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);
   return list;

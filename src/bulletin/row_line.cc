@@ -1,6 +1,7 @@
 #include "bulletin/row_line.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "text/text_fields.h"
 
@@ -93,7 +94,8 @@ Text AsText(const std::array<char, Width>& text) {
 
 template <std::size_t Width>
 void Put(std::span<char> row, std::size_t at, const std::array<char, Width>& text) {
-  if (at != kAbsent) std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(at));
+  if (at != kAbsent)
+    std::copy(text.begin(), text.end(), row.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // A name and blanks after it, as PadRight makes it, as wide as its
@@ -107,7 +109,45 @@ void PutName(std::span<char> row, std::size_t at, const ShortString<N>& name) {
   std::fill(field + name.size(), field + N, ' ');
 }
 
+// The look-alikes, CP437 as the rest of the bulletin is, each one byte so
+// the field keeps its width. 0xB3 is the box-drawing vertical line, drawn
+// in CP437 fonts as the pipe is, so the name reads as typed; 0xA6 is the
+// raised, underlined a (ª), the nearest CP437 has to an at sign, which reads
+// as the "a" an at sign stands for in a name like "J@CK".
+constexpr char kPipeLookAlike = '\xB3';
+constexpr char kAtLookAlike = '\xA6';
+
+// The character that opens a code of `codes`, and what stands for it.
+struct CodeOpener {
+  char opener;
+  char look_alike;
+};
+
+std::optional<CodeOpener> OpenerOf(DisplayCodes codes) {
+  switch (codes) {
+    case DisplayCodes::kNone:
+      return std::nullopt;
+    case DisplayCodes::kSynchronet:
+      return CodeOpener{'@', kAtLookAlike};
+    case DisplayCodes::kPipe:
+      return CodeOpener{'|', kPipeLookAlike};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+PlayerName ShownPlayerName(const PlayerName& name, DisplayCodes codes) {
+  PlayerName shown = name;
+  const std::optional<CodeOpener> code = OpenerOf(codes);
+  if (!code) return shown;
+  // Every opener goes, not only those a code follows: whether one does
+  // depends on the template text after the field as much as on the name.
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == code->opener) shown.Set(i, code->look_alike);
+  }
+  return shown;
+}
 
 std::string ReplacePlaceholder(std::string line, std::string_view placeholder,
                                std::string_view text) {
@@ -180,7 +220,8 @@ std::size_t TemplateLine::FirstAfterName(std::string_view row, std::size_t place
   return in_line;
 }
 
-void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRecord& record) const {
+void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRecord& record,
+                            DisplayCodes codes) const {
   std::copy(text_.begin(), text_.end(), row.begin());
   Put(row, at_[kNumber], NumberText(record_index + 1));
   static_assert(kDoorNameCapacity == kNamePlaceholder.size() &&
@@ -194,7 +235,7 @@ void TemplateLine::FillInto(std::span<char> row, int record_index, const DoorRec
   };
   Put(row, where(kCount), CountText(record.TimesPlayed));
   Put(row, where(kDate), DateText(record));
-  PutName(row, where(kPlayer), record.LastPlayer);
+  PutName(row, where(kPlayer), ShownPlayerName(record.LastPlayer, codes));
 }
 
 void TemplateLine::BlankInto(std::span<char> row) const {
@@ -205,7 +246,8 @@ void TemplateLine::BlankInto(std::span<char> row) const {
   }
 }
 
-std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record) {
+std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record,
+                              DisplayCodes codes) {
   line = ReplacePlaceholder(std::move(line), kNumberPlaceholder,
                             DoorNumberField(record_index + 1).view());
   line = ReplacePlaceholder(std::move(line), kNamePlaceholder,
@@ -214,14 +256,15 @@ std::string FillRowLineInTurn(std::string line, int record_index, const DoorReco
                             PlayCountField(record.TimesPlayed).view());
   line = ReplacePlaceholder(std::move(line), kDatePlaceholder, PlayDateField(record).view());
   return ReplacePlaceholder(std::move(line), kPlayerPlaceholder,
-                            PadRight(record.LastPlayer.view(), 21).view());
+                            PadRight(ShownPlayerName(record.LastPlayer, codes).view(), 21).view());
 }
 
-std::string FillRowLine(std::string line, int record_index, const DoorRecord& record) {
+std::string FillRowLine(std::string line, int record_index, const DoorRecord& record,
+                        DisplayCodes codes) {
   if (!FieldsFitPlaceholders(record_index, record)) {
-    return FillRowLineInTurn(std::move(line), record_index, record);
+    return FillRowLineInTurn(std::move(line), record_index, record, codes);
   }
-  TemplateLine(line).FillInto(line, record_index, record);
+  TemplateLine(line).FillInto(line, record_index, record, codes);
   return line;
 }
 

@@ -27,6 +27,23 @@ inline constexpr std::string_view kPlayerPlaceholder = "PPPPPPPPPPPPPPPPPPPPPP";
 inline constexpr std::array<std::string_view, 5> kPlaceholders = {
     kNumberPlaceholder, kNamePlaceholder, kCountPlaceholder, kDatePlaceholder, kPlayerPlaceholder};
 
+// What the board that shows the bulletin expands in a text file it shows,
+// which a caller's name must then not form: the bulletin reaches every
+// caller's screen.
+enum class DisplayCodes {
+  kNone,        // shown as written
+  kSynchronet,  // @-codes: "@", a code name, "@"
+  kPipe,        // pipe codes: "|" and two characters (colours, clear screen, pause)
+};
+
+using PlayerName = ShortString<kPlayerCapacity>;
+
+// The caller's name as the bulletin shows it under `codes`: each character
+// that opens a code of that set becomes a look-alike of the same width that
+// opens none, so no code forms inside the name, across its edge or with the
+// template text after its field. The stored name is not changed.
+PlayerName ShownPlayerName(const PlayerName& name, DisplayCodes codes);
+
 inline bool IsRowLine(std::string_view line) {
   return line.find(kNumberPlaceholder) != std::string_view::npos;
 }
@@ -61,8 +78,10 @@ class TemplateLine {
 
   // Writes the row of the door in record `record_index` into `row`, which is
   // exactly as long as the line. Only for records whose fields fit their
-  // placeholders (FieldsFitPlaceholders).
-  void FillInto(std::span<char> row, int record_index, const DoorRecord& record) const;
+  // placeholders (FieldsFitPlaceholders). The caller's name is shown as
+  // ShownPlayerName makes it for `codes`.
+  void FillInto(std::span<char> row, int record_index, const DoorRecord& record,
+                DisplayCodes codes = DisplayCodes::kNone) const;
   // Writes the line into `row`, as long as the line, with the first
   // occurrence of each placeholder blanked.
   void BlankInto(std::span<char> row) const;
@@ -79,12 +98,15 @@ class TemplateLine {
   std::array<std::size_t, kPlaceholders.size()> at_;
 };
 
-// The row line filled with the door in record `record_index`.
-std::string FillRowLine(std::string line, int record_index, const DoorRecord& record);
+// The row line filled with the door in record `record_index`, the caller's
+// name shown for `codes`.
+std::string FillRowLine(std::string line, int record_index, const DoorRecord& record,
+                        DisplayCodes codes = DisplayCodes::kNone);
 // The same row made the long way, each placeholder replaced in turn in the
 // line as the earlier replacements left it: the way for a record whose fields
 // do not fit, and the measure of the quick way for all others.
-std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record);
+std::string FillRowLineInTurn(std::string line, int record_index, const DoorRecord& record,
+                              DisplayCodes codes = DisplayCodes::kNone);
 
 // The line with the first occurrence of each placeholder turned into blanks.
 std::string BlankPlaceholders(std::string line);

@@ -17,6 +17,7 @@
 #include "console/key_decoder.h"
 #include "console/terminal.h"
 #include "console/vt_writer.h"
+#include "console/write_all.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
 
@@ -29,25 +30,6 @@ void NoteResize(int) { g_resized = 1; }
 // How long the rest of an escape sequence may take to arrive before a lone
 // Esc is taken as the Esc key.
 constexpr long kEscapeWaitNanoseconds = 25'000'000;
-
-// Writes all of `bytes`, resuming after partial writes and signals. False when
-// the terminal takes no more (hung up, gone).
-bool WriteAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t put = write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-    } else if (put < 0 && errno == EAGAIN) {
-      fd_set writable;
-      FD_ZERO(&writable);
-      FD_SET(STDOUT_FILENO, &writable);
-      select(STDOUT_FILENO + 1, nullptr, &writable, nullptr, nullptr);
-    } else if (put == 0 || errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
 
 bool HaveTerminal() {
   const char* term = std::getenv("TERM");
@@ -82,8 +64,12 @@ class TerminalModeGuard {
     g_resized = 0;
   }
   ~TerminalModeGuard() {
-    if (on_alternate_screen_) WriteAll(kVtLeave);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+    if (on_alternate_screen_) WriteAll(STDOUT_FILENO, kVtLeave);
+    // After a break, or when a signal cuts the wait short, the modes come
+    // back at once: a terminal nobody reads would never drain.
+    if (BreakRequested() || tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_) != 0) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    }
     sigaction(SIGWINCH, &saved_winch_, nullptr);
   }
   TerminalModeGuard(const TerminalModeGuard&) = delete;
@@ -91,7 +77,7 @@ class TerminalModeGuard {
 
   // Before the first bytes of a frame or of the notice.
   bool EnterAlternateScreen() {
-    if (!on_alternate_screen_) on_alternate_screen_ = WriteAll(kVtEnter);
+    if (!on_alternate_screen_) on_alternate_screen_ = WriteAll(STDOUT_FILENO, kVtEnter);
     return on_alternate_screen_;
   }
 
@@ -177,7 +163,7 @@ class VtTerminal : public Terminal {
 
   // A terminal that takes no output has gone away: the run ends as a break.
   void Put(std::string_view bytes) {
-    if (!mode_.EnterAlternateScreen() || !WriteAll(bytes)) throw UserBreak{};
+    if (!mode_.EnterAlternateScreen() || !WriteAll(STDOUT_FILENO, bytes)) throw UserBreak{};
   }
 
   // Waits until standard input has bytes (true) or the timeout passes

@@ -76,7 +76,7 @@ AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
   if (target.info) {
     if (!S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
     if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(IoOp::kOther, target_);
-    mode_ = target.info->st_mode & 07777;
+    access_ = FileAccess::Of(target_, target.info->st_mode);
     owner_ = Owner{target.info->st_uid, target.info->st_gid};
   } else if (geteuid() == 0) {
     // Root making a board's file makes it the board's, not root's.
@@ -91,7 +91,7 @@ AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
 void AtomicFile::OpenTemporary() {
   // An existing target's mode is set at the end; a new one takes the
   // umask's from the open.
-  const mode_t open_mode = mode_ ? 0600 : 0666;
+  const mode_t open_mode = access_ ? 0600 : 0666;
 #if defined(O_TMPFILE)
   const int unnamed = OpenRetrying(DirectoryOf(target_), O_TMPFILE | O_RDWR, open_mode);
   if (unnamed >= 0) {
@@ -155,9 +155,7 @@ void AtomicFile::Finish() {
   temp_.Sync();
   // Owner first: a change of owner may clear mode bits, which then come back.
   GiveOwner();
-  if (mode_ && (FaultDue() || fchmod(temp_.fd(), *mode_) != 0)) {
-    RaiseSystemError(IoOp::kOther, target_);
-  }
+  if (access_) access_->ApplyTo(temp_.fd(), target_);
   if (!unnamed_) temp_.Close();
 }
 

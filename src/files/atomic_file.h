@@ -17,6 +17,7 @@
 
 #include "files/file.h"
 #include "files/lock_file.h"
+#include "files/file_access.h"
 
 namespace doortally {
 
@@ -43,10 +44,11 @@ class AtomicFile {
   const File& file() const { return temp_; }
 
   // Flushes, closes and moves the file over the target. The target keeps
-  // its permission bits, its owner and its group; where this user may not
-  // give the owner away, the group is still given, which any member of it
-  // may do. A new target gets 0666 less the umask and, made by root, the
-  // owner and group of its folder.
+  // its read and write permissions (bits and ACL, as FileAccess gives them:
+  // never execute, set-ID or sticky), its owner and its group; where this
+  // user may not give the owner away, the group is still given, which any
+  // member of it may do. A new target gets 0666 less the umask and, made by
+  // root, the owner and group of its folder.
   void Commit();
   // The same, but only when no target exists yet; false (and the temporary
   // file gone) when one appeared meanwhile.
@@ -75,7 +77,7 @@ class AtomicFile {
   std::string temp_path_;  // the temporary file's name, once it has one
   File temp_;
   struct stat committed_info_ {};
-  std::optional<mode_t> mode_;  // nothing: a new file, 0666 less the umask
+  std::optional<FileAccess> access_;  // nothing: a new file, 0666 less the umask
   std::optional<Owner> owner_;
   bool unnamed_ = false;
   bool committed_ = false;

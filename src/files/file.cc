@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <chrono>
 #include <utility>
@@ -17,6 +16,7 @@
 
 #include "files/break_flag.h"
 #include "files/fault_seam.h"
+#include "files/path_walk.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -47,11 +47,6 @@ bool FaultDue() {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool IsPlainFile(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 void NoteAlarm(int) {}
 
@@ -137,13 +132,19 @@ File File::Open(const std::string& path, int flags) {
 }
 
 std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
+  return OpenIfExistsAt(AT_FDCWD, path, flags, path);
+}
+
+std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
+                                         std::string path) {
   int fd;
-  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
+  while ((fd = FaultDue() ? -1 : openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
          errno == EINTR) {
     ThrowIfBreakRequested();
   }
-  if (fd >= 0) return File(fd, path);
+  if (fd >= 0) return File(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
+  if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
   RaiseSystemError(IoOp::kOther, path);
 }
 
@@ -284,36 +285,75 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::optional<struct stat> StatPath(const std::string& path) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
-  return info;
-}
+std::optional<struct stat> StatPath(const std::string& path) { return WalkPath(path).info; }
 
 ResolvedPath FollowLinks(const std::string& path) {
-  ResolvedPath resolved{path, std::nullopt};
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (lstat(resolved.path.c_str(), &info) != 0) return resolved;
-    if (!S_ISLNK(info.st_mode)) {
-      resolved.info = info;
-      return resolved;
-    }
-    if (info.st_uid != geteuid()) {
-      const std::string folder = DirectoryOf(resolved.path);
-      struct stat shared;
-      if (stat(folder.c_str(), &shared) != 0) RaiseSystemError(IoOp::kOther, folder);
-      const bool sticky_for_all = (shared.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-      if (sticky_for_all && shared.st_uid != info.st_uid) Raise(kAccessDenied);
-    }
-    std::vector<char> target(PATH_MAX);
-    const ssize_t size = readlink(resolved.path.c_str(), target.data(), target.size() - 1);
-    if (size < 0) RaiseSystemError(IoOp::kOther, resolved.path);
-    std::string next(target.data(), static_cast<std::size_t>(size));
-    resolved.path = (next.front() == '/') ? next : JoinPath(DirectoryOf(resolved.path), next);
-  }
-  Raise(kPathNotFound);  // a loop of links, as ELOOP would report
+  WalkEnd end = WalkPath(path);
+  return ResolvedPath{end.path(), end.info};
 }
+
+namespace {
+
+// What a search took: the thing itself, its name's place in the names
+// searched for, and the name it was found by.
+template <typename Taken>
+struct Match {
+  Taken taken;
+  std::size_t index;
+  std::string name;
+};
+
+// For each of `names`, the names in `folder` that match it without regard to
+// letter case, other than itself, in byte order: one listing for them all.
+std::vector<std::vector<std::string>> CaseVariants(const WalkedFolder& folder,
+                                                   std::span<const std::string_view> names) {
+  std::vector<std::vector<std::string>> variants(names.size());
+  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
+  if (stream == nullptr) {
+    if (fd >= 0) close(fd);
+    return variants;
+  }
+  while (const dirent* entry = readdir(stream)) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (entry->d_name != names[i] && EqualIgnoringCase(entry->d_name, names[i])) {
+        variants[i].emplace_back(entry->d_name);
+      }
+    }
+  }
+  closedir(stream);
+  for (std::vector<std::string>& list : variants) std::sort(list.begin(), list.end());
+  return variants;
+}
+
+// The first of `names`, in their order, that `take` takes: each by its exact
+// name, then by its case variants in byte order.
+template <typename Take>
+auto TakeFirst(const WalkedFolder& folder, std::span<const std::string_view> names, Take take)
+    -> std::optional<Match<typename decltype(take(std::string()))::value_type>> {
+  using Taken = typename decltype(take(std::string()))::value_type;
+  std::optional<std::vector<std::vector<std::string>>> variants;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string exact(names[i]);
+    if (std::optional<Taken> taken = take(exact)) return Match<Taken>{std::move(*taken), i, exact};
+    // The usual case, the first name exactly, costs no listing.
+    if (!variants) variants = CaseVariants(folder, names);
+    for (const std::string& variant : (*variants)[i]) {
+      if (std::optional<Taken> taken = take(variant)) {
+        return Match<Taken>{std::move(*taken), i, variant};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<struct stat> PlainFileInfo(const WalkedFolder& folder, const std::string& name) {
+  const WalkEnd end = WalkFrom(folder.View(), name);
+  if (end.info && S_ISREG(end.info->st_mode)) return end.info;
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name) {
   const std::optional<FoundFile> found = FindFirstPlainFile(dir, std::span(&name, 1));
@@ -323,59 +363,34 @@ std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view 
 
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names) {
-  if (names.empty()) return std::nullopt;
-  // The usual case, the first name exactly, costs one stat and no listing.
-  const std::string exact = JoinPath(dir, names[0]);
-  if (IsPlainFile(exact)) return FoundFile{exact, 0};
-  const std::string listed(dir.empty() ? "." : dir);
-  DIR* stream = opendir(listed.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::vector<std::string>> matches(names.size());
-  while (const dirent* entry = readdir(stream)) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (EqualIgnoringCase(entry->d_name, names[i])) matches[i].emplace_back(entry->d_name);
-    }
-  }
-  closedir(stream);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    // The exact name first, then the case variants in byte order.
-    std::sort(matches[i].begin(), matches[i].end(),
-              [&](const std::string& a, const std::string& b) {
-                return (a == names[i]) != (b == names[i]) ? a == names[i] : a < b;
-              });
-    for (const std::string& match : matches[i]) {
-      const std::string path = JoinPath(dir, match);
-      if (IsPlainFile(path)) return FoundFile{path, i};
-    }
-  }
-  return std::nullopt;
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) return std::nullopt;
+  const auto match = TakeFirst(
+      *folder, names, [&](const std::string& name) { return PlainFileInfo(*folder, name); });
+  if (!match) return std::nullopt;
+  return FoundFile{JoinPath(dir, match->name), match->index, match->taken};
 }
 
-namespace {
-
-// Opens `path` without blocking (reads and writes of a plain file never
-// block; the flag keeps the open itself from waiting on a FIFO or a
-// device); nothing when it names no plain file.
-std::optional<File> OpenPlainFile(const std::string& path, int flags) {
-  std::optional<File> file = File::OpenIfExists(path, flags | O_NONBLOCK);
-  if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
-  return file;
+std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
+                                             std::span<const std::string_view> names, int flags) {
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) Raise(kPathNotFound);
+  auto match = TakeFirst(*folder, names, [&](const std::string& name) {
+    return OpenPlainFileIn(*folder, name, flags);
+  });
+  if (!match) return std::nullopt;
+  return OpenedFile{std::move(match->taken), match->index};
 }
-
-}  // namespace
 
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
-  const std::string exact = JoinPath(dir, name);
-  if (std::optional<File> file = OpenPlainFile(exact, flags)) return std::move(*file);
-  const std::optional<std::string> match = FindPlainFile(dir, name);
-  std::optional<File> file = match ? OpenPlainFile(*match, flags) : std::nullopt;
-  if (!file) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, exact));
-  return std::move(*file);
-}
-
-void RequireDirectory(const std::string& dir) {
-  struct stat info;
-  if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) Raise(kPathNotFound);
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (folder) {
+    auto match = TakeFirst(*folder, std::span(&name, 1), [&](const std::string& variant) {
+      return OpenPlainFileIn(*folder, variant, flags);
+    });
+    if (match) return std::move(match->taken);
+  }
+  Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, JoinPath(dir, name)));
 }
 
 }  // namespace doortally

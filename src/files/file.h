@@ -36,6 +36,11 @@ class File {
   static std::optional<File> OpenIfExists(const std::string& path, int flags);
   // Takes over a descriptor opened elsewhere, to close it as its own.
   static File Adopt(int fd, std::string path) { return File(fd, std::move(path)); }
+  // The same for `name` in the folder open as `folder_fd`, known as `path`.
+  // With O_NOFOLLOW a link there counts as none: the caller follows links
+  // itself (path_walk.h).
+  static std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
+                                            std::string path);
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -83,6 +88,12 @@ std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 bool SameFile(const struct stat& a, const struct stat& b);
+
+// Every lookup below walks its path one step at a time and follows a link in
+// a folder that other accounts may write only when it is this user's or the
+// folder owner's; any other link there is error 5, a loop of links error 3
+// (path_walk.h).
+
 // What stat says of `path`, links followed; nothing when it does not exist.
 std::optional<struct stat> StatPath(const std::string& path);
 
@@ -93,12 +104,8 @@ struct ResolvedPath {
   std::optional<struct stat> info;
 };
 
-// Follows symbolic links, a dangling one included, to the path they name.
-// The program resolves these links itself, so it applies the kernel's rule
-// for links in shared folders: in a sticky world-writable folder (such as
-// /tmp) a link is followed only when it belongs to this user or to the
-// folder's owner; any other is error 5, so no other user can aim our writes.
-// A loop of links is error 3.
+// Follows symbolic links, a dangling one included, to the path they name: a
+// path with no link left in it.
 ResolvedPath FollowLinks(const std::string& path);
 
 // The path of the plain file `name` in `dir`: the exact name when it is a plain
@@ -107,13 +114,25 @@ ResolvedPath FollowLinks(const std::string& path);
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
 
 // The first of `names`, in their order, that FindPlainFile would find, with
-// `dir` listed once at most: its path and its place in `names`.
+// `dir` listed once at most: its path, its place in `names`, and what stat
+// says of it.
 struct FoundFile {
   std::string path;
   std::size_t index;
+  struct stat info;
 };
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names);
+
+// The same, opened (flags as for open(2)) in the same walk that found it, so
+// nothing put on its path after the check is followed: the file and its
+// place in `names`. Error 3 unless `dir` names a folder.
+struct OpenedFile {
+  File file;
+  std::size_t index;
+};
+std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
+                                             std::span<const std::string_view> names, int flags);
 
 // Opens the plain file `name` in `dir` by its exact name or, when that is
 // absent, by the case-insensitive match of FindPlainFile. The open never
@@ -121,8 +140,5 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
 // the run nor feed it endless bytes. Raises 2 when there is none.
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
-
-// Raises 3 unless `dir` names an existing directory.
-void RequireDirectory(const std::string& dir);
 
 }  // namespace doortally

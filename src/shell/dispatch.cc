@@ -35,13 +35,16 @@ void RunPlayMode(const Words& words) {
   // Before anything is touched: a wrong setting, or a bulletin path that
   // would overwrite the door list or the template, changes nothing.
   const CallerChoice caller = CallerSetting();
+  const DisplayCodes codes = CodesSetting();
   const int door = ParseDoorNumber(words[1]);
   const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
-  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller));
+  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller), codes);
 }
 
 // The bulletin exactly as a play leaves it, with nothing recorded.
-void RunBulletinMode(const Words& words) { BuildBulletin(words[1], kStartupBanner); }
+void RunBulletinMode(const Words& words) {
+  BuildBulletin(words[1], kStartupBanner, CodesSetting());
+}
 
 // The terminal comes first, so that with none (or a wrong charset setting)
 // the run ends before the door list is touched; it is given back as it was
@@ -125,6 +128,9 @@ int RunDoorTally(const std::vector<std::string>& words) {
   }
   if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
   ExitReport(end, exit_banner, report_notes, report_charset);
+  // A break that came while the report was written ends the run as any
+  // other break does.
+  if (BreakRequested()) return kUserBreakStatus;
   return end.exit_code & 0xFF;
 }
 

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/sgr.h"
+#include "console/write_all.h"
 
 namespace doortally {
 namespace {
@@ -107,15 +107,10 @@ std::string ExitReportText(const EndState& end, std::string_view banner, bool on
 
 void ExitReport(const EndState& end, std::string_view banner,
                 std::span<const std::string_view> notes, Charset charset) {
-  const std::string text =
-      ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes, charset);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // nowhere left to tell
-    done += static_cast<std::size_t>(put);
-  }
+  const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes, charset);
+  // A reader that never reads (a full pipe) holds the run only until a
+  // user break.
+  WriteAll(STDOUT_FILENO, text);
 }
 
 }  // namespace doortally

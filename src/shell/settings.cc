@@ -16,6 +16,16 @@ CallerChoice CallerSetting() {
   throw BadSetting{std::string(kCallerSetting) + " MUST BE UNSET, handle OR real"};
 }
 
+DisplayCodes CodesSetting() {
+  const char* value = std::getenv(kCodesSetting);
+  if (value == nullptr || *value == '\0') return DisplayCodes::kNone;
+  const std::string_view text = value;
+  if (text == "none") return DisplayCodes::kNone;
+  if (text == "synchronet") return DisplayCodes::kSynchronet;
+  if (text == "pipe") return DisplayCodes::kPipe;
+  throw BadSetting{std::string(kCodesSetting) + " MUST BE UNSET, none, synchronet OR pipe"};
+}
+
 Charset CharsetSetting() {
   const std::optional<Charset> charset =
       ChosenCharset(std::getenv(kCharsetSetting), std::getenv("TERM"));

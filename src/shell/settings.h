@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bulletin/drop_file.h"
+#include "bulletin/row_line.h"
 #include "console/charset.h"
 
 namespace doortally {
@@ -23,6 +24,13 @@ inline constexpr const char* kCallerSetting = "DOORTALLY_CALLER";
 
 // DOORTALLY_CALLER: unset or empty, "handle" or "real".
 CallerChoice CallerSetting();
+
+inline constexpr const char* kCodesSetting = "DOORTALLY_CODES";
+
+// The codes the board expands in the bulletin, which callers' names must not
+// form: DOORTALLY_CODES unset, empty or "none", "synchronet" (@-codes) or
+// "pipe" (pipe codes).
+DisplayCodes CodesSetting();
 
 // The editor's charset: DOORTALLY_CHARSET ("cp437" or "utf-8", any letter
 // case), or when it is unset or empty, what TERM names.

@@ -1,8 +1,10 @@
 // Plays on boards set up the way sysops set them up, through the real
 // binary: a bulletin path that names the door list or the template, odd
-// files where the board's files belong, a closed output, a break while a
-// play waits for its turn to build, node accounts sharing a group, root
-// among them, and bursts of simultaneous plays.
+// files where the board's files belong, modes and ACLs on them, a closed
+// output, a break while a play waits for its turn to build, a time zone that
+// never loads, node accounts sharing a group, root among them, and bursts of
+// simultaneous plays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,11 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
@@ -139,6 +144,47 @@ TEST(BoardSafetyTest, AnythingButAPlainFileIsRefusedAtOnce) {
   }
 }
 
+// A file that a run writes in place of another never lets anyone run it,
+// whatever bits the old one had; a new one is 0666 less the umask.
+TEST(BoardSafetyTest, WhatARunWritesIsNeverExecutableSetIdOrSticky) {
+  struct Case {
+    const char* what;
+    const char* path;
+    std::optional<mode_t> before;  // nothing: no such file yet
+    mode_t after;
+  };
+  const std::vector<Case> cases = {
+      {"bulletin 6775", "doors.ans", 06775, 0664},
+      {"bulletin 4755", "doors.ans", 04755, 0644},
+      {"bulletin 1777", "doors.ans", 01777, 0666},
+      {"bulletin 0755", "doors.ans", 0755, 0644},
+      {"a new bulletin", "doors.ans", std::nullopt, 0666},
+      {"door list 6775", "qtdrlist.dat", 06775, 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::ScopedTempDir dir;
+    testing::MakeBoard();
+    const bool bulletin = std::string(c.path) == "doors.ans";
+    if (c.before) {
+      if (bulletin) WriteFileBytes("doors.ans", "THE OLD BULLETIN\r\n");
+      ASSERT_EQ(chmod(c.path, *c.before), 0);
+    }
+    const mode_t previous_mask = umask(0);
+    const int status = bulletin ? RunDoorTallyBinary({"node1", "1", "doors.ans"}).status
+                                : testing::RunErrorOf([] {  // the editor's insert
+                                    DoorNameTable table;
+                                    LoadDoorNames(table);
+                                    InsertDoor(1, table);
+                                  });
+    umask(previous_mask);
+    EXPECT_EQ(status, 0);
+    struct stat info {};
+    ASSERT_EQ(stat(c.path, &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after);
+  }
+}
+
 TEST(BoardSafetyTest, AClosedOutputChangesNeitherTheFilesNorTheStatus) {
   testing::ScopedTempDir dir;
   testing::MakeBoard();
@@ -180,6 +226,40 @@ TEST(BoardSafetyTest, ABreakWhileAPlayWaitsForItsTurnToBuildEndsTheRun) {
     EXPECT_EQ(ReadFileBytes("doors.ans"), "THE OLD BULLETIN\r\n");
     EXPECT_EQ(Listing(), With(kBoardFiles, "doors.ans"));
   }
+}
+
+// A time zone that never loads (TZ naming a FIFO that nobody writes) hangs
+// that play alone: it holds no lock meanwhile, so another node's play goes
+// through, and TERM still ends it, counting nothing.
+TEST(BoardSafetyTest, APlayHungLoadingItsTimeZoneHoldsUpNoOtherNode) {
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  testing::WriteDropFile("node2", "Early Bird");
+  ASSERT_EQ(mkfifo("zone", 0600), 0);
+  testing::RunOptions hung_setup;
+  hung_setup.environment = {"TZ=" + dir.path() + "/zone"};
+  const testing::RunningDoorTally hung =
+      testing::StartDoorTallyBinary({"node1", "1", "doors.ans"}, hung_setup);
+  // A writer may open the FIFO once the play has opened it to read; the
+  // play then waits in its read for bytes that never come.
+  int writer = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((writer = open("zone", O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(writer, 0) << "the play never opened its time zone";
+  const RunResult other = RunDoorTallyBinary({"node2", "2", "doors.ans"});
+  EXPECT_EQ(other.status, 0) << other.output;
+  kill(hung.pid, SIGTERM);
+  const RunResult run = testing::WaitForDoorTally(hung);
+  close(writer);
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.output, kBanner + "\n");
+  const std::vector<DoorRecord> doors = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(doors[0].TimesPlayed, 0);
+  EXPECT_EQ(doors[1].TimesPlayed, 1);
+  EXPECT_EQ(Listing(), With(With(With(kBoardFiles, "doors.ans"), "node2"), "zone"));
 }
 
 // Node accounts that no test machine has in use, and the group they share.
@@ -275,6 +355,65 @@ TEST_F(AccountsTest, NodesOfOneGroupTakeTurnsWithoutLockingEachOtherOut) {
   }
   EXPECT_EQ(Plays(), 4);
   EXPECT_NE(ReadFileBytes("doors.ans").find(RowOfKeep(4)), std::string::npos);
+}
+
+// A program that exits with its effective user ID's low byte: 136 bytes of
+// x86-64 ELF with no line end in them, so a bulletin built from it as its
+// template is the same program with the closing line after it.
+const std::string kEuidProgram = [] {
+  std::string bytes;
+  for (const char* hex :
+       {"7f454c460201010000000000000000000200", "3e000100000078004000000000004000",
+        "000000000000000000000000000000000000000040003800010000000000000001000000",
+        "050000000000000000000000000040000000000000004000000000008800000000000000",
+        "88000000000000000010000000000000b86b0000000f0589c7b83c0000000f05"}) {
+    for (const char* at = hex; *at; at += 2) {
+      bytes.push_back(static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16)));
+    }
+  }
+  return bytes;
+}();
+
+// One node owns the bulletin, fills the template with a program and marks
+// the bulletin set-ID and executable; another node's play must not leave a
+// program there that runs as that other node.
+TEST_F(AccountsTest, APlayLeavesNoProgramThatRunsAsItsNode) {
+  OwnBoard(kNodeA, kNodes, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  WriteFileBytes("qtbull.ans", kEuidProgram);
+  ASSERT_EQ(chmod("doors.ans", 06775), 0);
+  const RunResult play = Play(kNodeB);
+  EXPECT_EQ(play.status, 0) << play.output;
+  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
+  ASSERT_EQ(ReadFileBytes("doors.ans").substr(0, kEuidProgram.size()), kEuidProgram);
+  testing::RunOptions as_node_a = RunAsNode(scratch_.path(), kNodeA);
+  as_node_a.program = std::filesystem::absolute("doors.ans").string();
+  const RunResult run = RunDoorTallyBinary({}, as_node_a);
+  EXPECT_EQ(run.status, testing::kChildCannotReachProgram) << run.output;  // not 4002 % 256
+}
+
+// The sysop gives one more account access to the bulletin with an ACL, and
+// one with execute too; after another node's play both keep theirs, without
+// execute.
+TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
+  if (access("/usr/bin/setfacl", X_OK) != 0 || access("/usr/bin/getfacl", X_OK) != 0) {
+    GTEST_SKIP() << "setfacl and getfacl are not installed (Debian: acl)";
+  }
+  OwnBoard(kNodeA, kNodes, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  const auto acl_tool = [](const char* tool, const std::vector<std::string>& arguments) {
+    testing::RunOptions setup;
+    setup.program = tool;
+    return RunDoorTallyBinary(arguments, setup);
+  };
+  ASSERT_EQ(acl_tool("/usr/bin/setfacl", {"-m", "u:4003:rw,u:4004:rwx", "doors.ans"}).status, 0);
+  const RunResult play = Play(kNodeB);
+  EXPECT_EQ(play.status, 0) << play.output;
+  const RunResult acl = acl_tool("/usr/bin/getfacl", {"-c", "-n", "doors.ans"});
+  EXPECT_EQ(acl.status, 0);
+  EXPECT_EQ(acl.output,
+            "user::rw-\nuser:4003:rw-\nuser:4004:rw-\ngroup::rw-\nmask::rw-\nother::r--\n\n");
+  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
 }
 
 // Simultaneous plays on many nodes: once each burst is over, the bulletin on

@@ -262,7 +262,7 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget)
   ASSERT_TRUE(calls) << ReadFileBytes("calls.txt");
   // This first play also makes the lock files beside the list and the
   // bulletin (about ten calls); later plays open them.
-  EXPECT_LE(*calls, 90) << ReadFileBytes("calls.txt");
+  EXPECT_LE(*calls, 95) << ReadFileBytes("calls.txt");
   EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 999"), std::string::npos);
   const RunResult plain = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"});
   ASSERT_EQ(plain.status, 0) << plain.output;

@@ -1,14 +1,21 @@
 // Replacing a file on a board shared by several accounts: the new file keeps
-// the old one's owner, group and mode, and no temporary file outlives its
-// writer. Links in shared folders are followed only as the kernel would.
+// the old one's owner, group, mode and ACL, less anything that would let it
+// run, and no temporary file outlives its writer. Links in shared folders are
+// followed only as the kernel would.
 #include "files/atomic_file.h"
 
+#include <acl/libacl.h>
 #include <gtest/gtest.h>
+#include <sys/acl.h>
+#if defined(__linux__)
+#include <sys/mount.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +71,106 @@ TEST(AtomicFileTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
   EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
+// A node that owns the file may mark it executable, set-ID or sticky; the
+// file another node's run puts in its place is none of these.
+TEST(AtomicFileTest, AReplacedFileKeepsOnlyTheReadAndWriteBits) {
+  const std::pair<mode_t, mode_t> cases[] = {{06775, 0664}, {04755, 0644}, {01777, 0666},
+                                             {0755, 0644},  {0640, 0640},  {0400, 0400}};
+  for (const auto& [before, after] : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << before);
+    testing::ScopedTempDir dir;
+    WriteFileBytes("doors.ans", "old");
+    ASSERT_EQ(chmod("doors.ans", before), 0);
+    Replace("doors.ans", "new");
+    EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+    EXPECT_EQ(StatOf("doors.ans").st_mode & 07777, after);
+  }
+}
+
+// The ACL of `path` as text, abbreviated, with numeric ids.
+std::string AclOf(const std::string& path) {
+  const acl_t acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "no ACL: " + std::string(std::strerror(errno));
+  char* text = acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+  std::string result = text;
+  acl_free(text);
+  acl_free(acl);
+  return result;
+}
+
+// Sets an ACL of `path` from its text; errno on failure, else 0.
+int SetAcl(const std::string& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  const acl_t acl = acl_from_text(text);
+  if (acl == nullptr) return errno;
+  const int result = acl_set_file(path.c_str(), type, acl) == 0 ? 0 : errno;
+  acl_free(acl);
+  return result;
+}
+
+// Named entries stay, with execute taken out of each; the mask stays the
+// group bits, whether or not the owner was given away first. What the new
+// file takes from its folder's default ACL goes: it ends as the old one was.
+TEST(AtomicFileTest, AReplacedFileKeepsItsAclWithoutExecute) {
+  testing::ScopedTempDir dir;
+  WriteFileBytes("doors.ans", "old");
+  if (geteuid() == 0) {  // the owner given away first, as root's replacements do
+    ASSERT_EQ(chown("doors.ans", kNodeUser, kNodeGroup), 0);
+  }
+  ASSERT_EQ(SetAcl("doors.ans", "u::rwx,u:4002:rwx,u:4003:r--,g::r-x,g:4101:rw-,m::rwx,o::r--"), 0);
+  ASSERT_EQ(StatOf("doors.ans").st_mode & 07777, 0774u);
+  WriteFileBytes("plain.ans", "old");
+  ASSERT_EQ(chmod("plain.ans", 0640), 0);
+  ASSERT_EQ(SetAcl(".", "u::rw-,u:4004:rw-,g::r--,m::rw-,o::r--", ACL_TYPE_DEFAULT), 0);
+  Replace("doors.ans", "new");
+  Replace("plain.ans", "new");
+  EXPECT_EQ(AclOf("doors.ans"), "u::rw-,u:4002:rw-,u:4003:r--,g::r--,g:4101:rw-,m::rw-,o::r--");
+  EXPECT_EQ(StatOf("doors.ans").st_mode & 07777, 0664u);
+  if (geteuid() == 0) {
+    EXPECT_EQ(StatOf("doors.ans").st_uid, kNodeUser);
+    EXPECT_EQ(StatOf("doors.ans").st_gid, kNodeGroup);
+  }
+  EXPECT_EQ(AclOf("plain.ans"), "u::rw-,g::r--,o::---");
+}
+
+// A file system that keeps no ACLs refuses both the read of one and the
+// setting of one (EOPNOTSUPP); a replacement there keeps the bits alone.
+TEST(AtomicFileTest, WhereNoAclsAreKeptTheBitsAloneAre) {
+  int bits_alone = 0;
+  for (long call = 1;; ++call) {
+    testing::ScopedTempDir dir;
+    WriteFileBytes("doors.ans", "old");
+    ASSERT_EQ(SetAcl("doors.ans", "u::rwx,u:4002:rw-,g::r--,m::rw-,o::---"), 0);
+    ArmFault(call, EOPNOTSUPP);
+    const int error = RunErrorOf([] { Replace("doors.ans", "new"); });
+    const bool hit = Faults().calls >= call;
+    ArmFault(0);
+    if (!hit) break;
+    if (error != 0) continue;  // a call that EOPNOTSUPP must fail
+    SCOPED_TRACE("system call " + std::to_string(call) + " failed");
+    EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
+    EXPECT_EQ(StatOf("doors.ans").st_mode & 07777, 0660u);
+    if (AclOf("doors.ans") == "u::rw-,g::rw-,o::---") ++bits_alone;
+  }
+  EXPECT_EQ(bits_alone, 2);  // the read of the old ACL, the setting of the new one
+#if defined(__linux__)
+  // And on a real one: ramfs keeps none.
+  testing::ScopedTempDir dir;
+  const int status = testing::InPrivateMounts([] {
+    std::filesystem::create_directory("disk");
+    if (mount("ramfs", "disk", "ramfs", 0, nullptr) != 0) return testing::kCannotMount;
+    WriteFileBytes("disk/doors.ans", "old");
+    if (chmod("disk/doors.ans", 04750) != 0) return 1;
+    if (SetAcl("disk/doors.ans", "u::rw-,u:4002:rw-,g::r--,m::rw-,o::---") != EOPNOTSUPP) return 2;
+    if (RunErrorOf([] { Replace("disk/doors.ans", "new"); }) != 0) return 3;
+    struct stat info {};
+    if (stat("disk/doors.ans", &info) != 0 || (info.st_mode & 07777) != 0640) return 4;
+    return ReadFileBytes("disk/doors.ans") == "new" ? 0 : 5;
+  });
+  if (status == testing::kCannotMount) GTEST_SKIP() << "no ramfs to mount (mounting takes root)";
+  EXPECT_EQ(status, 0) << "1: chmod, 2: ramfs keeps ACLs, 3: replace, 4: mode, 5: contents";
+#endif
+}
+
 TEST(AtomicFileTest, ANewFileMadeByRootBelongsToItsFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "only root's new files take their folder's owner";
   testing::ScopedTempDir dir;
@@ -101,10 +208,11 @@ TEST(AtomicFileTest, NoTemporaryFileOutlivesItsWriter) {
   EXPECT_EQ(Listing(), (std::vector<std::string>{"doors.ans"}));
 }
 
-// A link planted in a shared folder such as /tmp must not aim our writes at
-// a file of the planter's choosing: followed only when it is ours or the
-// folder owner's, as the kernel follows the links it resolves itself.
-TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWould) {
+// A link planted in a folder that others may write, such as /tmp or a
+// board's group folder, must not aim our writes at a file of the planter's
+// choosing: followed only when it is ours or the folder owner's, as the
+// kernel follows the links it resolves itself in sticky folders.
+TEST(AtomicFileTest, LinksInSharedFoldersAreFollowedAsTheKernelWouldInStickyOnes) {
   if (geteuid() != 0) GTEST_SKIP() << "planting another user's link takes root";
   struct Case {
     const char* what;
@@ -117,8 +225,9 @@ TEST(AtomicFileTest, LinksInStickyWorldWritableFoldersAreFollowedAsTheKernelWoul
       {"another user's link in a sticky folder open to all", 01777, 0, kNodeUser, false},
       {"our own link there", 01777, kNodeUser, 0, true},
       {"a link of the folder's owner there", 01777, kNodeUser, kNodeUser, true},
-      {"another user's link in a sticky folder not open to all", 01775, 0, kNodeUser, true},
-      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, true},
+      {"another user's link in a sticky folder its group may write", 01775, 0, kNodeUser, false},
+      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, false},
+      {"another user's link in a folder only its owner may write", 0755, 0, kNodeUser, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,90 @@
+#include "console/write_all.h"
+
+#include <poll.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "files/break_flag.h"
+
+namespace doortally {
+
+volatile std::sig_atomic_t g_write_under_way = 0;
+
+namespace {
+
+void NoteTick(int) {}
+
+// From the first write after a break on, SIGALRM every tick, installed
+// without SA_RESTART, so a write that blocks returns and the writer sees
+// whether the reader took anything since the tick before.
+class BreakTick {
+ public:
+  static constexpr suseconds_t kTickMicroseconds = 100'000;
+
+  BreakTick() {
+    struct sigaction action {};
+    action.sa_handler = NoteTick;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, &previous_);
+    struct itimerval timer {};
+    timer.it_value.tv_usec = kTickMicroseconds;
+    timer.it_interval.tv_usec = kTickMicroseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+  }
+  ~BreakTick() {
+    struct itimerval off {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous_, nullptr);
+  }
+  BreakTick(const BreakTick&) = delete;
+  BreakTick& operator=(const BreakTick&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+struct UnderWay {
+  UnderWay() { g_write_under_way = 1; }
+  ~UnderWay() { g_write_under_way = 0; }
+  UnderWay(const UnderWay&) = delete;
+  UnderWay& operator=(const UnderWay&) = delete;
+};
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const UnderWay under_way;
+  std::optional<BreakTick> tick;
+  std::size_t left_at_tick = 0;  // what was still to write at the last tick
+  while (!bytes.empty()) {
+    if (BreakRequested() && !tick) {
+      tick.emplace();
+      left_at_tick = bytes.size();
+    }
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor someone else made non-blocking: wait until it takes
+      // bytes, as a blocking write would.
+      pollfd writable{fd, POLLOUT, 0};
+      if (poll(&writable, 1, -1) > 0) continue;
+    }
+    // Nothing taken: the far end is gone, or a signal came (of the write's
+    // or the poll's).
+    if (put == 0 || errno != EINTR) return false;
+    if (!BreakRequested()) continue;
+    // A break that cut this write ends it at once; after a break, a reader
+    // that took nothing for a whole tick is not waited for any longer.
+    if (!tick || bytes.size() == left_at_tick) return false;
+    left_at_tick = bytes.size();
+  }
+  return true;
+}
+
+}  // namespace doortally

@@ -1,0 +1,257 @@
+#include "files/path_walk.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <utility>
+#include <vector>
+
+#include "files/run_error.h"
+
+#if defined(__linux__) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+
+namespace doortally {
+namespace {
+
+// A folder is held only to take steps from it, which needs no right to list it.
+#if defined(O_PATH)
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
+// As many links as the kernel follows in one path before it says ELOOP.
+constexpr int kMostLinks = 40;
+
+// The folder `name` in the folder open as `dir`, never through a link.
+int OpenFolderAt(int dir, const char* name) {
+  int fd;
+  do {
+    fd = openat(dir, name, kFolderFlags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The folder at `path` in one call when no link is on the way, for the
+// usual path of a board: the kernel then refuses any link, which the walk
+// step by step takes instead. -1 when it refuses, or cannot.
+int OpenFolderWithNoLink(const std::string& path) {
+#if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
+  struct open_how how {};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  return static_cast<int>(fd);
+#else
+  (void)path;
+  return -1;
+#endif
+}
+
+WalkedFolder OpenRoot() {
+  const int fd = OpenFolderAt(AT_FDCWD, "/");
+  if (fd < 0) RaiseSystemError(IoOp::kOther, "/");
+  return WalkedFolder(fd, "/");
+}
+
+// The steps still to take, the next one last.
+using Steps = std::vector<std::string>;
+
+void PushSteps(std::string_view path, Steps& steps) {
+  std::size_t end = path.size();
+  while (end > 0) {
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view step = path.substr(begin, end - begin);
+    if (!step.empty() && step != ".") steps.emplace_back(step);
+    if (slash == std::string_view::npos) break;
+    end = slash;
+  }
+}
+
+// The path of a folder's parent. The folder's path holds no link, so taking
+// its last step off names the parent the kernel would take.
+std::string ParentPath(const std::string& path) {
+  if (path == "/") return path;
+  if (path == ".") return "..";
+  if (BaseNameOf(path) == "..") return path + "/..";
+  return DirectoryOf(path);
+}
+
+struct Walk {
+  WalkedFolder folder;
+  Steps steps;
+  bool to_folder = false;  // the last step too is a folder to hold
+  int links = 0;
+
+  // The link `name` in the current folder, judged by the rule: its target's
+  // steps come next.
+  void FollowLink(const std::string& name, const struct stat& link) {
+    if (++links > kMostLinks) Raise(kPathNotFound);  // a loop, as ELOOP would report
+    if (link.st_uid != geteuid() && link.st_uid != folder.Info().st_uid &&
+        IsSharedFolder(folder.Info())) {
+      Raise(kAccessDenied);
+    }
+    char target[PATH_MAX];
+    const ssize_t size = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
+    if (size < 0) RaiseSystemError(IoOp::kOther, JoinPath(folder.path(), name));
+    if (size == 0 || static_cast<std::size_t>(size) == sizeof target) Raise(kPathNotFound);
+    const std::string_view text(target, static_cast<std::size_t>(size));
+    PushSteps(text, steps);
+    if (text.front() == '/') folder = OpenRoot();
+  }
+
+  // The walk can go no further at `step`: the steps left stay as they are.
+  WalkEnd Stop(std::string step) {
+    while (!steps.empty()) {
+      step += '/';
+      step += steps.back();
+      steps.pop_back();
+    }
+    return WalkEnd{std::move(folder), std::move(step), std::nullopt};
+  }
+
+  WalkEnd Run() {
+    while (!steps.empty()) {
+      std::string step = std::move(steps.back());
+      steps.pop_back();
+      struct stat info;
+      if (step == "..") {
+        const int fd = OpenFolderAt(folder.fd(), "..");
+        if (fd < 0) return Stop(std::move(step));
+        folder = WalkedFolder(fd, ParentPath(folder.path()));
+      } else if (steps.empty() && !to_folder) {
+        if (fstatat(folder.fd(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          return WalkEnd{std::move(folder), std::move(step), std::nullopt};
+        }
+        if (!S_ISLNK(info.st_mode)) return WalkEnd{std::move(folder), std::move(step), info};
+        FollowLink(step, info);
+      } else if (const int fd = OpenFolderAt(folder.fd(), step.c_str()); fd >= 0) {
+        folder = WalkedFolder(fd, JoinPath(folder.path(), step));
+      } else if ((errno == ENOTDIR || errno == ELOOP) &&
+                 fstatat(folder.fd(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(info.st_mode)) {
+        FollowLink(step, info);
+      } else {
+        return Stop(std::move(step));
+      }
+    }
+    return WalkEnd{std::move(folder), std::string(), std::nullopt};  // at a folder itself
+  }
+};
+
+}  // namespace
+
+WalkedFolder::~WalkedFolder() {
+  if (owned_) close(fd_);
+}
+
+WalkedFolder::WalkedFolder(WalkedFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, AT_FDCWD)),
+      path_(std::move(other.path_)),
+      owned_(std::exchange(other.owned_, false)),
+      info_(other.info_) {}
+
+WalkedFolder& WalkedFolder::operator=(WalkedFolder&& other) noexcept {
+  if (this != &other) {
+    if (owned_) close(fd_);
+    fd_ = std::exchange(other.fd_, AT_FDCWD);
+    path_ = std::move(other.path_);
+    owned_ = std::exchange(other.owned_, false);
+    info_ = other.info_;
+  }
+  return *this;
+}
+
+WalkedFolder WalkedFolder::View() const {
+  WalkedFolder view;
+  view.fd_ = fd_;
+  view.path_ = path_;
+  view.info_ = info_;
+  return view;
+}
+
+const struct stat& WalkedFolder::Info() const {
+  if (!info_) {
+    struct stat info;
+    const int result = fd_ == AT_FDCWD ? stat(".", &info) : fstat(fd_, &info);
+    if (result != 0) RaiseSystemError(IoOp::kOther, path_);
+    info_ = info;
+  }
+  return *info_;
+}
+
+std::string WalkEnd::path() const {
+  return name.empty() ? folder.path() : JoinPath(folder.path(), name);
+}
+
+bool IsSharedFolder(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
+  Walk walk{std::move(start), {}};
+  PushSteps(path, walk.steps);
+  if (!path.empty() && path.front() == '/') walk.folder = OpenRoot();
+  WalkEnd end = walk.Run();
+  if (end.name.empty()) end.info = end.folder.Info();
+  return end;
+}
+
+WalkEnd WalkPath(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos && slash + 1 < path.size()) {
+    const std::string_view last = path.substr(slash + 1);
+    const std::string folder(slash == 0 ? "/" : path.substr(0, slash));
+    if (last != "..") {
+      if (const int fd = OpenFolderWithNoLink(folder); fd >= 0) {
+        return WalkFrom(WalkedFolder(fd, folder), last);
+      }
+    }
+  }
+  return WalkFrom(WalkedFolder(), path);
+}
+
+std::optional<WalkedFolder> WalkToFolder(std::string_view path) {
+  if (path.find('/') != std::string_view::npos) {
+    const std::string folder(path);
+    if (const int fd = OpenFolderWithNoLink(folder); fd >= 0) return WalkedFolder(fd, folder);
+  }
+  Walk walk{WalkedFolder(), {}, true};
+  PushSteps(path, walk.steps);
+  if (!path.empty() && path.front() == '/') walk.folder = OpenRoot();
+  WalkEnd end = walk.Run();
+  if (!end.name.empty()) return std::nullopt;
+  return std::move(end.folder);
+}
+
+std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags) {
+  // Without blocking: reads and writes of a plain file never block, and a
+  // FIFO or a device put in its place cannot hold the open. Never through a
+  // link: the usual case, a plain file under that very name, costs the open
+  // alone, and a link found there is walked by the rule first.
+  flags |= O_NOFOLLOW | O_NONBLOCK;
+  const std::string path = JoinPath(folder.path(), name);
+  std::optional<File> file;
+  if (name.find('/') == std::string_view::npos) {
+    file = File::OpenIfExistsAt(folder.fd(), std::string(name), flags, path);
+  }
+  if (!file) {
+    const WalkEnd end = WalkFrom(folder.View(), name);
+    if (!end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+    file = File::OpenIfExistsAt(end.folder.fd(), end.name, flags, path);
+  }
+  if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
+  return file;
+}
+
+}  // namespace doortally

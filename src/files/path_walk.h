@@ -1,0 +1,76 @@
+// Paths walked one step at a time from folders held open, so that every
+// symbolic link on the way is seen, and judged, before it is followed. A
+// folder that another account may write (group or other write bits; with an
+// ACL the group bits are its mask, which bounds every entry) is shared, and
+// there a link is followed only when it belongs to this user or to the
+// folder's owner: the kernel's rule for sticky folders open to all, kept here
+// for every shared folder and every step, whatever the kernel is set to. Any
+// other link there is error 5; a loop of links is error 3.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/file.h"
+
+namespace doortally {
+
+// A folder a walk has reached, held open: the steps after it start from the
+// folder itself, so a link swapped in on the way afterwards is never used.
+class WalkedFolder {
+ public:
+  WalkedFolder() = default;  // the current folder, with nothing to open
+  WalkedFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)), owned_(true) {}
+  ~WalkedFolder();
+  WalkedFolder(WalkedFolder&& other) noexcept;
+  WalkedFolder& operator=(WalkedFolder&& other) noexcept;
+  WalkedFolder(const WalkedFolder&) = delete;
+  WalkedFolder& operator=(const WalkedFolder&) = delete;
+
+  // The same folder, not owned: valid while this one is.
+  WalkedFolder View() const;
+  int fd() const { return fd_; }  // AT_FDCWD for the current folder
+  const std::string& path() const { return path_; }
+  // What stat says of the folder, asked once.
+  const struct stat& Info() const;
+
+ private:
+  int fd_ = AT_FDCWD;
+  std::string path_ = ".";
+  bool owned_ = false;
+  mutable std::optional<struct stat> info_;
+};
+
+// Where a walk ended: the folder holding its last step and that step, no link.
+struct WalkEnd {
+  WalkedFolder folder;
+  // The last step; empty when the path ends at the folder itself ("/", ".",
+  // "a/.."). When a folder on the way is missing, not a folder or not
+  // searchable, the walk stops there and this holds the steps left, so what
+  // is then done with the path fails as it always did.
+  std::string name;
+  std::optional<struct stat> info;  // lstat of the step: nothing when it is not there
+
+  std::string path() const;
+};
+
+// Walks `path` (from the current folder, or from / when absolute) with the
+// rule above, following every link on the way and at its end.
+WalkEnd WalkPath(std::string_view path);
+// The same from a folder already reached.
+WalkEnd WalkFrom(WalkedFolder start, std::string_view path);
+// The folder that `path` names, held open; nothing when it names none.
+std::optional<WalkedFolder> WalkToFolder(std::string_view path);
+// Opens the plain file `name` in `folder`, walked as above and opened without
+// following a link and without blocking; nothing when it is not there or is
+// not a plain file (a folder, a FIFO, a device).
+std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags);
+
+// True when accounts besides the folder's owner may write into it.
+bool IsSharedFolder(const struct stat& folder);
+
+}  // namespace doortally
