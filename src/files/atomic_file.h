@@ -16,8 +16,8 @@
 #include <string>
 
 #include "files/file.h"
-#include "files/lock_file.h"
 #include "files/file_access.h"
+#include "files/lock_file.h"
 
 namespace doortally {
 
