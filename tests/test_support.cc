@@ -58,9 +58,7 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-bool IsLockFileName(std::string_view name) {
-  return name.starts_with('.') && (name.ends_with(kLockSuffix) || name.ends_with(kClaimSuffix));
-}
+bool IsLockFileName(std::string_view name) { return NamesALockFile(std::string(name)); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;

@@ -13,6 +13,7 @@
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
 #include "files/line_reader.h"
+#include "files/lock_file.h"
 #include "files/run_error.h"
 #include "files/writer_turn.h"
 
@@ -177,7 +178,8 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
 
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   ResolvedPath target = FollowLinks(bulletin_path);
-  if (NamesABoardFile(target)) Raise(kAccessDenied);
+  // Nor may it name a lock file: replacing one would part its writers.
+  if (NamesABoardFile(target) || NamesALockFile(target.path)) Raise(kAccessDenied);
   return target;
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::string_view kTemplateName = "qtbull.ans";
 // before a play changes anything: a path that names the door list or the
 // template (the same file, or in the current directory a name that their
 // case-insensitive lookup could find) is error 5, and so is a link on the
-// way to either of them that the rule of FollowLinks refuses.
+// way to either of them that the rule of FollowLinks refuses, and a path that
+// names a lock file (lock_file.h).
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
 
 // Rebuilds the bulletin at `bulletin` from the template of the current

@@ -119,6 +119,11 @@ std::string LockFilePath(const std::string& path, std::string_view suffix) {
   return JoinPath(DirectoryOf(path), name);
 }
 
+bool NamesALockFile(const std::string& path) {
+  const std::string name = BaseNameOf(path);
+  return name.starts_with('.') && (name.ends_with(kLockSuffix) || name.ends_with(kClaimSuffix));
+}
+
 LockFile LockFile::Beside(const ResolvedPath& guarded, std::string_view suffix) {
   const std::string path = LockFilePath(guarded.path, suffix);
   for (;;) {

@@ -86,5 +86,7 @@ inline constexpr std::string_view kClaimSuffix = ".editlock";
 
 // The name of the lock file `suffix` names beside the file `path` names.
 std::string LockFilePath(const std::string& path, std::string_view suffix);
+// True when the last part of `path` has the form of a lock file's name.
+bool NamesALockFile(const std::string& path);
 
 }  // namespace doortally

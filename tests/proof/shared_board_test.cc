@@ -177,6 +177,24 @@ TEST_F(SharedBoardTest, ATakenTemporaryNameNeverStopsAWriter) {
   }
 }
 
+// A lock file is no place for a bulletin: replacing it would let two builds
+// of the bulletin, or two batches of the list, run at once.
+TEST_F(SharedBoardTest, ABulletinPathNamingALockFileIsErrorFive) {
+  ASSERT_EQ(Play(kNode).status, 0);
+  for (const char* lock_file :
+       {".qtdrlist.dat.lock", ".doors.ans.lock", ".qtdrlist.dat.editlock"}) {
+    SCOPED_TRACE(lock_file);
+    struct stat before {};
+    lstat(lock_file, &before);
+    const RunResult play = RunDoorTallyBinary({"node1", "1", lock_file}, As(kNode));
+    EXPECT_EQ(play.status, 5) << play.output;
+    struct stat after {};
+    lstat(lock_file, &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  EXPECT_EQ(Plays(), 1);  // refused before the play is counted
+}
+
 // In a sticky folder open to all, another user's file under the temporary
 // name may not be removed: the bulletin is built under another name.
 TEST_F(SharedBoardTest, AnotherUsersFileUnderTheTemporaryNameInAStickyFolder) {
