@@ -206,13 +206,15 @@ TEST_F(WrapperPaneTest, ClosingTheTerminalUnderTheDoorStillCountsThePlay) {
 
 TEST_F(WrapperPaneTest, TermIntOrACrashEndsTheDoorAndCountsThePlay) {
   const struct {
-    int signal;  // sent to the process group; 0 for none
+    int signal;  // 0 for none
+    bool group;  // to the process group, or to the wrapper alone as some boards do
     const char* door;
     int status;
   } cases[] = {
-      {SIGTERM, "exec sleep 1000", 128 + SIGTERM},
-      {SIGINT, "exec sleep 1000", 128 + SIGINT},
-      {0, "kill -SEGV $$", 128 + SIGSEGV},
+      {SIGTERM, true, "exec sleep 1000", 128 + SIGTERM},
+      {SIGINT, true, "exec sleep 1000", 128 + SIGINT},
+      {SIGHUP, false, "exec sleep 1000", 128 + SIGHUP},
+      {0, false, "kill -SEGV $$", 128 + SIGSEGV},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
@@ -220,7 +222,7 @@ TEST_F(WrapperPaneTest, TermIntOrACrashEndsTheDoorAndCountsThePlay) {
     unlink("door.pid");
     unlink("text/doors.ans");
     ASSERT_TRUE(Launch(c.door));
-    if (c.signal != 0) kill(-WrapperPid(), c.signal);
+    if (c.signal != 0) kill(c.group ? -WrapperPid() : WrapperPid(), c.signal);
     EXPECT_TRUE(PlayCounted());
     EXPECT_EQ(WrapperStatus(), c.status);
     Tmux("kill-server");
