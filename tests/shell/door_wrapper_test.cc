@@ -155,17 +155,29 @@ class WrapperPaneTest : public ::testing::Test {
     }
     return Poll([] { return FileExists("door.pid") && ReadFileBytes("door.pid").ends_with("\n"); });
   }
+  // The pane's process, the wrapper; 0 when tmux does not tell.
   pid_t WrapperPid() {
-    return static_cast<pid_t>(std::stol(Tmux("display-message -p -t w '#{pane_pid}'").output));
+    const std::string pid = Tmux("display-message -p -t w '#{pane_pid}'").output;
+    return pid.empty() || pid.find_first_not_of("0123456789\n") != std::string::npos
+               ? 0
+               : static_cast<pid_t>(std::stol(pid));
   }
-  // The wrapper's status once the pane shows it ended, -1 before the deadline.
-  int WrapperStatus() {
-    std::string status;
+  // How the wrapper ended, "exit N" or "signal N", once tmux has its status
+  // (the pane may show dead a moment before); empty after the deadline.
+  std::string WrapperEnd() {
+    std::string end;
     Poll([&] {
-      status = Tmux("display-message -p -t w '#{pane_dead}#{pane_dead_status}'").output;
-      return status.starts_with("1");
+      const std::string shown =
+          Tmux("display-message -p -t w '#{pane_dead_status}:#{pane_dead_signal}'").output;
+      const std::size_t colon = shown.find(':');
+      if (colon == std::string::npos) return false;
+      const std::string status = shown.substr(0, colon);
+      std::string signal = shown.substr(colon + 1);
+      if (!signal.empty() && signal.back() == '\n') signal.pop_back();
+      end = !status.empty() ? "exit " + status : !signal.empty() ? "signal " + signal : "";
+      return !end.empty();
     });
-    return status.starts_with("1") ? std::stoi(status.substr(1)) : -1;
+    return end;
   }
   // Waits until the play is in the door list and the bulletin rebuilt.
   bool PlayCounted() {
@@ -222,9 +234,13 @@ TEST_F(WrapperPaneTest, TermIntOrACrashEndsTheDoorAndCountsThePlay) {
     unlink("door.pid");
     unlink("text/doors.ans");
     ASSERT_TRUE(Launch(c.door));
-    if (c.signal != 0) kill(c.group ? -WrapperPid() : WrapperPid(), c.signal);
+    if (c.signal != 0) {
+      const pid_t wrapper = WrapperPid();
+      ASSERT_GT(wrapper, 1);
+      kill(c.group ? -wrapper : wrapper, c.signal);
+    }
     EXPECT_TRUE(PlayCounted());
-    EXPECT_EQ(WrapperStatus(), c.status);
+    EXPECT_EQ(WrapperEnd(), "exit " + std::to_string(c.status));
     Tmux("kill-server");
   }
 }
