@@ -22,9 +22,12 @@ void DoorListEditor() {
 
   EditorView view;
   std::uint8_t key = 0;
+  bool scan_code = false;  // a key without a character comes as 0, then its scan code
   do {
     DrawDoorGrid(view, *table);
+    const bool after_zero = scan_code;
     key = ReadKey();
+    scan_code = key == 0 && !after_zero;
     switch (key) {
       case kKeyEnter.ch:
         key = RenameDoor(view.SelectedDoor, *table);
@@ -36,7 +39,8 @@ void DoorListEditor() {
         DeleteDoor(view.SelectedDoor, *table);
         break;
       default:
-        view = MoveSelection(view, key);  // Esc and bytes without meaning move nothing
+        // Esc and bytes without meaning move nothing.
+        view = after_zero ? MoveByScanCode(view, key) : MoveSelection(view, key);
         break;
     }
   } while (key != kKeyEsc.ch);

@@ -1,8 +1,8 @@
 // The /E mode: the full-screen door list editor. It creates a missing door
-// list, shows 42 names at a time, moves the selection with the arrow and page
-// keys, renames, inserts and deletes the selected door, and saves every name
-// when the user leaves with Esc. One editor at a time per door list: another
-// is refused with error 5.
+// list, shows 42 names at a time, moves the selection with the arrow, page,
+// Home and End keys, renames, inserts and deletes the selected door, and saves
+// every name when the user leaves with Esc. One editor at a time per door
+// list: another is refused with error 5.
 #pragma once
 
 namespace doortally {

@@ -45,6 +45,13 @@ struct Field {
     GotoXY(column + p - 1, row);
   }
 
+  // The last cell that is not blank, 0 for none: a stored name is padded
+  // with blanks, and End goes to where typing would add to the name.
+  int EndOfText() const {
+    const std::size_t last = text.find_last_not_of(' ');
+    return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+  }
+
   void DeleteAt(int at) {
     if (at >= 1 && at <= length()) text.erase(static_cast<std::size_t>(at - 1), 1);
   }
@@ -62,6 +69,12 @@ struct Field {
           --p;
           DeleteAt(p);
         }
+        break;
+      case kKeyHome.scan:
+        p = 1;
+        break;
+      case kKeyEnd.scan:
+        p = EndOfText() + 1;
         break;
       case kKeyIns.scan:
         insert = !insert;

@@ -76,4 +76,15 @@ EditorView MoveSelection(EditorView view, std::uint8_t key) {
   }
 }
 
+EditorView MoveByScanCode(EditorView view, std::uint8_t scan) {
+  switch (scan) {
+    case kKeyHome.scan:
+      return FirstPage();
+    case kKeyEnd.scan:
+      return LastPage();
+    default:
+      return MoveSelection(view, scan);
+  }
+}
+
 }  // namespace doortally

@@ -23,4 +23,9 @@ struct EditorView {
 // The view after this key; a byte that moves nothing gives the view unchanged.
 EditorView MoveSelection(EditorView view, std::uint8_t key);
 
+// The view after a key that has no character, by its scan code: as
+// MoveSelection, and Home and End go to the first and the last door. Their
+// scan codes are also the codes of the letters G and O, which move nothing.
+EditorView MoveByScanCode(EditorView view, std::uint8_t scan);
+
 }  // namespace doortally

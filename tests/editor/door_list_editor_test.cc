@@ -119,6 +119,28 @@ TEST_F(DoorListEditorTest, ArrowAndPageKeysMoveTheHighlight) {
   EXPECT_EQ(RowText(frames()[46].screen, 25, 2, 8), "DOOR 015");
 }
 
+// Home and End move only as keys: the letters O and G share their scan codes
+// as bytes and move nothing.
+TEST_F(DoorListEditorTest, HomeAndEndGoToTheEndsOfTheListAndTheirLettersDoNothing) {
+  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(NumberedNames(999))));
+  Run({kKeyDown, Typed('O'), kKeyEnd, Typed('G'), kKeyHome, kKeyEsc});
+  ASSERT_EQ(frames().size(), 6u);  // one before each key is read
+  const int selected_after[] = {2, 2, 999, 999, 1};
+  const int top_after[] = {1, 1, 958, 958, 1};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ScreenBuffer& s = frames()[i + 1].screen;
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", selected_after[i]);
+    EXPECT_EQ(RowText(s, 10, 77, 3), number) << "after key " << i;
+    const auto [col, row] = GridCell(selected_after[i], top_after[i]);
+    EXPECT_EQ(RowAttrs(s, row, col, 20), Repeat("70", 20)) << "after key " << i;
+    const auto [top_col, top_row] = GridCell(top_after[i], top_after[i]);
+    char name[16];
+    std::snprintf(name, sizeof name, "DOOR %03d", top_after[i]);
+    EXPECT_EQ(RowText(s, top_row, top_col, 8), name) << "after key " << i;
+  }
+}
+
 TEST_F(DoorListEditorTest, RenameTakesLowerCaseInputAndKeepsStatistics) {
   std::vector<DoorRecord> records = DoorListWithNames({});
   records[0].TimesPlayed = 77;

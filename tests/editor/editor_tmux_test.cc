@@ -217,6 +217,50 @@ TEST_F(EditorTmuxTest, ArrowPageAndCapitalLetterKeysMoveTheHighlight) {
   LeaveWithEsc(*pane, records);
 }
 
+TEST_F(EditorTmuxTest, HomeAndEndReachTheEndsOfTheListAndOfTheName) {
+  std::vector<DoorRecord> records = NumberedList();
+  auto pane = Start(&records);
+  ASSERT_TRUE(pane);
+  struct Step {
+    std::vector<std::string> keys;
+    int selected;
+    int top;
+  };
+  // The letters G and O share the scan codes of Home and End: typed, they do
+  // nothing, and the arrow after each shows where the selection was.
+  const Step steps[] = {
+      {{"Down", "Down", "G", "Down"}, 4, 1},
+      {{"O", "Up"}, 3, 1},
+      {{"End"}, 999, 958},
+      {{"Home"}, 1, 1},
+  };
+  for (const Step& step : steps) {
+    pane->Keys(step.keys);
+    ASSERT_TRUE(pane->WaitFor(
+        [&](const PaneScreen& s) {
+          return NumberField(s) == GameNum(step.selected) &&
+                 Highlighted(s, step.top) == std::vector<int>{step.selected} &&
+                 SlotText(s, step.top, step.top) == DoorLabel(step.top);
+        },
+        step.keys.front() + " to door " + std::to_string(step.selected)));
+  }
+
+  // In the name field: End goes past the name, before its padding.
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitForText("ENTER DOOR NAME"));
+  pane->Keys({"End"});
+  pane->Type("X");
+  pane->Keys({"Home"});
+  pane->Type("Z");
+  ASSERT_TRUE(pane->WaitForText("║ZOOR 001X"));
+  pane->Keys({"Enter"});
+  ASSERT_TRUE(pane->WaitFor([](const PaneScreen& s) { return !s.Contains("ENTER DOOR NAME"); },
+                            "the grid again"));
+  records[0].DoorName = Padded("ZOOR 001X");
+  EXPECT_EQ(DoorList(*pane), DoorListBytes(records));
+  LeaveWithEsc(*pane, records);
+}
+
 TEST_F(EditorTmuxTest, RenameStoresLowerCaseInputInUpperCaseAndKeepsStatistics) {
   std::vector<DoorRecord> records = DoorListWithNames({Padded("KEEP"), Padded("LORD")});
   records[1].TimesPlayed = 12;

@@ -67,6 +67,33 @@ TEST(NavigationTest, MovesByKeyByte) {
   }
 }
 
+// Home and End come from the keyboard as scan codes only; the letters G and O
+// share those codes and, as typed bytes, move nothing.
+TEST(NavigationTest, HomeAndEndGoToTheFirstAndTheLastDoor) {
+  struct Case {
+    EditorView start;
+    std::uint8_t scan;
+    EditorView end;
+  };
+  const Case cases[] = {
+      {V(500, 480), kKeyHome.scan, V(1, 1)},
+      {V(30, 1), kKeyHome.scan, V(1, 1)},  // the first page shown, not only door 1
+      {V(1, 1), kKeyHome.scan, V(1, 1)},
+      {V(500, 480), kKeyEnd.scan, V(999, 958)},
+      {V(980, 958), kKeyEnd.scan, V(999, 958)},
+      {V(999, 958), kKeyEnd.scan, V(999, 958)},
+      {V(500, 480), kKeyDown.scan, V(501, 480)},  // the other keys as by their byte
+      {V(500, 480), kKeyPgUp.scan, V(458, 438)},
+      {V(500, 480), 59, V(500, 480)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MoveByScanCode(c.start, c.scan), c.end)
+        << "from " << c.start.SelectedDoor << " scan " << int{c.scan};
+  }
+  EXPECT_EQ(MoveSelection(V(500, 480), 'G'), V(500, 480));
+  EXPECT_EQ(MoveSelection(V(500, 480), 'O'), V(500, 480));
+}
+
 // Every key from every reachable kind of state keeps the view's invariant.
 TEST(NavigationTest, EveryMoveKeepsTheInvariant) {
   const std::uint8_t keys[] = {kKeyDown.scan, kKeyUp.scan, kKeyRight.scan, kKeyLeft.scan, kKeyPgDn.scan, kKeyPgUp.scan};

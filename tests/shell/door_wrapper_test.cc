@@ -1,9 +1,13 @@
 // example/door-wrapper as a board runs it: the door first, on the caller's
 // terminal, then the play counted with nothing of DoorTally's on that
-// terminal, and the door's own exit status at the end.
+// terminal, and the door's own exit status at the end. In a tmux pane, the
+// play is counted however the door ends: the terminal closed under it, TERM
+// or INT to its process group, a crash.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 
 #include "test_support.h"
@@ -23,11 +27,13 @@ class DoorWrapperTest : public ::testing::Test {
     mkdir("text", 0755);
   }
   // Runs the wrapper from the current folder with a door that says hello and
-  // ends with status 7.
-  ShellResult Run(const std::string& drop, const std::string& bulletin) {
-    return RunShell("DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) + " DOORTALLY_HOME=" +
-                    ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) + " " + drop + " 2 " +
-                    bulletin + " sh -c 'echo the door ran; exit 7' </dev/null 2>&1");
+  // ends with status 7; `settings` are assignments put before it.
+  ShellResult Run(const std::string& drop, const std::string& bulletin,
+                  const std::string& settings = "") {
+    return RunShell("DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
+                    " DOORTALLY_HOME=" + ShellQuote(dir_.path()) + " " + settings + " sh " +
+                    ShellQuote(Wrapper()) + " " + drop + " 2 " + bulletin +
+                    " sh -c 'echo the door ran; exit 7' </dev/null 2>&1");
   }
 
   ScopedTempDir dir_;
@@ -55,6 +61,188 @@ TEST_F(DoorWrapperTest, AFailedPlayShowsNothingAndKeepsTheDoorsStatus) {
   EXPECT_EQ(run.output, "the door ran\n");
   EXPECT_EQ(run.status, 7);
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 1);  // counted before the bulletin
+}
+
+TEST_F(DoorWrapperTest, HandlesAreShownUnlessTheSysopChoseOtherwise) {
+  // A board that puts the real name on line 10 and the handle on line 36.
+  std::string drop = "COM1:";
+  for (int line = 2; line <= 36; ++line) {
+    drop += "\r\n" + (line == 10   ? std::string("Jane Smith")
+                      : line == 36 ? std::string("Night Owl")
+                                   : std::to_string(line));
+  }
+  WriteFileBytes("node1/DOOR.SYS", drop + "\r\n");
+  const struct {
+    const char* settings;
+    const char* shown;
+  } cases[] = {
+      {"", "NIGHT OWL"},                        // unset: the wrapper asks for handles
+      {"DOORTALLY_CALLER=real", "JANE SMITH"},  // the sysop's choice is passed on
+      {"DOORTALLY_CALLER=", "JANE SMITH"},      // set empty: doortally's own default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const ShellResult run =
+        Run("node1", "text/doors.ans", std::string("env -u DOORTALLY_CALLER ") + c.settings);
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.str(), c.shown);
+  }
+}
+
+TEST_F(DoorWrapperTest, ADoortallyThatCannotRunIsLogged) {
+  // A logger of our own on the path shows what would reach the system log.
+  mkdir("bin", 0755);
+  WriteFileBytes("bin/logger", "#!/bin/sh\necho \"$*\" >> \"$LOGGED\"\n");
+  chmod("bin/logger", 0755);
+  WriteFileBytes("not-executable", "");
+  const std::string logged = dir_.path() + "/logged";
+  const struct {
+    std::string program;
+    std::string line;
+  } cases[] = {
+      {"no-such-doortally", "no program no-such-doortally (DOORTALLY)"},
+      {dir_.path() + "/not-executable",
+       "cannot run " + dir_.path() + "/not-executable (DOORTALLY)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    unlink(logged.c_str());
+    const ShellResult run = RunShell(
+        "PATH=" + ShellQuote(dir_.path() + "/bin") + ":\"$PATH\" LOGGED=" + ShellQuote(logged) +
+        " DOORTALLY=" + ShellQuote(c.program) + " DOORTALLY_HOME=" + ShellQuote(dir_.path()) +
+        " sh " + ShellQuote(Wrapper()) + " node1 2 text/doors.ans sh -c 'exit 7' </dev/null 2>&1");
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(ReadFileBytes(logged), "-t doortally -p user.err door-wrapper: " + c.line + "\n");
+  }
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 0);
+}
+
+// The wrapper in a pane of a private tmux server, as a board's node runs it:
+// the pane's process is the wrapper, the leader of the terminal's session,
+// and the door sleeps until a signal ends it.
+class WrapperPaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed; the tmux tests need it";
+    MakeBoard();
+    mkdir("text", 0755);
+    static int serial = 0;
+    const std::string tmux_dir = dir_.path() + "/tmux";
+    mkdir(tmux_dir.c_str(), 0700);
+    tmux_ = "env -u TMUX TMUX_TMPDIR=" + ShellQuote(tmux_dir) + " tmux -L dtw" +
+            std::to_string(getpid()) + "-" + std::to_string(++serial) + " -f /dev/null ";
+  }
+  void TearDown() override {
+    if (!tmux_.empty()) Tmux("kill-server");
+  }
+
+  ShellResult Tmux(const std::string& arguments) { return RunShell(tmux_ + arguments + " 2>&1"); }
+
+  // Starts the wrapper with this door; the pane stays after it ends, so that
+  // its status can be read. False when the door did not start.
+  bool Launch(const std::string& door) {
+    const std::string command =
+        "exec env ASAN_OPTIONS=detect_leaks=0 DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
+        " DOORTALLY_HOME=" + ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) +
+        " node1 2 text/doors.ans sh -c " + ShellQuote("echo $$ > door.pid; " + door);
+    const ShellResult started =
+        Tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -s w -c " +
+             ShellQuote(dir_.path()) + " " + ShellQuote(command));
+    if (started.status != 0) {
+      ADD_FAILURE() << "tmux did not start: " << started.output;
+      return false;
+    }
+    return Poll([] { return FileExists("door.pid") && ReadFileBytes("door.pid").ends_with("\n"); });
+  }
+  // The pane's process, the wrapper; 0 when tmux does not tell.
+  pid_t WrapperPid() {
+    const std::string pid = Tmux("display-message -p -t w '#{pane_pid}'").output;
+    return pid.empty() || pid.find_first_not_of("0123456789\n") != std::string::npos
+               ? 0
+               : static_cast<pid_t>(std::stol(pid));
+  }
+  // How the wrapper ended, "exit N" or "signal N", once tmux has its status
+  // (the pane may show dead a moment before); empty after the deadline.
+  std::string WrapperEnd() {
+    std::string end;
+    Poll([&] {
+      const std::string shown =
+          Tmux("display-message -p -t w '#{pane_dead_status}:#{pane_dead_signal}'").output;
+      const std::size_t colon = shown.find(':');
+      if (colon == std::string::npos) return false;
+      const std::string status = shown.substr(0, colon);
+      std::string signal = shown.substr(colon + 1);
+      if (!signal.empty() && signal.back() == '\n') signal.pop_back();
+      end = !status.empty() ? "exit " + status : !signal.empty() ? "signal " + signal : "";
+      return !end.empty();
+    });
+    return end;
+  }
+  // Waits until the play is in the door list and the bulletin rebuilt.
+  bool PlayCounted() {
+    return Poll([] {
+      return ReadDoorList("qtdrlist.dat")[1].TimesPlayed == 1 && FileExists("text/doors.ans") &&
+             ReadFileBytes("text/doors.ans").find("DARK FOREST") != std::string::npos;
+    });
+  }
+
+  static bool Poll(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPaneDeadline;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(static_cast<useconds_t>(kPanePoll.count() * 1000));
+    }
+    return true;
+  }
+
+  ScopedTempDir dir_;
+  std::string tmux_;
+};
+
+TEST_F(WrapperPaneTest, ClosingTheTerminalUnderTheDoorStillCountsThePlay) {
+  // The pane killed, then the whole server: the terminal closes and only the
+  // session's leader, the wrapper, hears the hang-up from the system.
+  for (const char* how : {"kill-pane -t w", "kill-server"}) {
+    SCOPED_TRACE(how);
+    MakeBoard();
+    unlink("door.pid");
+    unlink("text/doors.ans");
+    ASSERT_TRUE(Launch("exec sleep 1000"));
+    Tmux(how);
+    EXPECT_TRUE(PlayCounted());
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.str(), "NIGHT OWL");
+    Tmux("kill-server");
+  }
+}
+
+TEST_F(WrapperPaneTest, TermIntOrACrashEndsTheDoorAndCountsThePlay) {
+  const struct {
+    int signal;  // 0 for none
+    bool group;  // to the process group, or to the wrapper alone as some boards do
+    const char* door;
+    int status;
+  } cases[] = {
+      {SIGTERM, true, "exec sleep 1000", 128 + SIGTERM},
+      {SIGINT, true, "exec sleep 1000", 128 + SIGINT},
+      {SIGHUP, false, "exec sleep 1000", 128 + SIGHUP},
+      {0, false, "kill -SEGV $$", 128 + SIGSEGV},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    MakeBoard();
+    unlink("door.pid");
+    unlink("text/doors.ans");
+    ASSERT_TRUE(Launch(c.door));
+    if (c.signal != 0) {
+      const pid_t wrapper = WrapperPid();
+      ASSERT_GT(wrapper, 1);
+      kill(c.group ? -wrapper : wrapper, c.signal);
+    }
+    EXPECT_TRUE(PlayCounted());
+    EXPECT_EQ(WrapperEnd(), "exit " + std::to_string(c.status));
+    Tmux("kill-server");
+  }
 }
 
 }  // namespace
