@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "test_support.h"
@@ -118,9 +119,8 @@ TEST_F(DoorWrapperTest, ADoortallyThatCannotRunIsLogged) {
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 0);
 }
 
-// The wrapper in a pane of a private tmux server, as a board's node runs it:
-// the pane's process is the wrapper, the leader of the terminal's session,
-// and the door sleeps until a signal ends it.
+// The wrapper in a pane of a private tmux server, as a board's node runs it,
+// and a door that sleeps until a signal ends it.
 class WrapperPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -139,13 +139,21 @@ class WrapperPaneTest : public ::testing::Test {
 
   ShellResult Tmux(const std::string& arguments) { return RunShell(tmux_ + arguments + " 2>&1"); }
 
-  // Starts the wrapper with this door; the pane stays after it ends, so that
-  // its status can be read. False when the door did not start.
-  bool Launch(const std::string& door) {
-    const std::string command =
-        "exec env ASAN_OPTIONS=detect_leaks=0 DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
+  // Starts the wrapper with this door. As the pane's process it is the
+  // session's leader, the one that hears the hang-up when the terminal
+  // closes. With `record_end` it runs instead under a shell that writes how
+  // it ended to wrapper.end (tmux does not always learn a pane's status),
+  // in a session and process group of its own, as a board starts a door.
+  // False when the door did not start.
+  bool Launch(const std::string& door, bool record_end = false) {
+    const std::string wrapper =
+        "env ASAN_OPTIONS=detect_leaks=0 DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
         " DOORTALLY_HOME=" + ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) +
         " node1 2 text/doors.ans sh -c " + ShellQuote("echo $$ > door.pid; " + door);
+    const std::string command =
+        record_end
+            ? "sh -c " + ShellQuote("setsid -w " + wrapper + "; echo \"exit $?\" > wrapper.end")
+            : "exec " + wrapper;
     const ShellResult started =
         Tmux("start-server \\; set-option -g remain-on-exit on \\; new-session -d -s w -c " +
              ShellQuote(dir_.path()) + " " + ShellQuote(command));
@@ -155,28 +163,26 @@ class WrapperPaneTest : public ::testing::Test {
     }
     return Poll([] { return FileExists("door.pid") && ReadFileBytes("door.pid").ends_with("\n"); });
   }
-  // The pane's process, the wrapper; 0 when tmux does not tell.
-  pid_t WrapperPid() {
-    const std::string pid = Tmux("display-message -p -t w '#{pane_pid}'").output;
-    return pid.empty() || pid.find_first_not_of("0123456789\n") != std::string::npos
-               ? 0
-               : static_cast<pid_t>(std::stol(pid));
+  // The wrapper: the door's parent; 0 when that cannot be read.
+  static pid_t WrapperPid() {
+    std::string door = ReadFileBytes("door.pid");
+    door.pop_back();  // Launch saw its newline
+    const std::string stat = ReadFileBytes("/proc/" + door + "/stat");
+    // pid (comm) state ppid ...: the command may hold blanks, not ")".
+    const std::size_t after_command = stat.rfind(')');
+    if (after_command == std::string::npos) return 0;
+    int parent = 0;
+    return std::sscanf(stat.c_str() + after_command + 1, " %*c %d", &parent) == 1 ? parent : 0;
   }
-  // How the wrapper ended, "exit N" or "signal N", once tmux has its status
-  // (the pane may show dead a moment before); empty after the deadline.
-  std::string WrapperEnd() {
+  // How the wrapper ended, "exit N", once wrapper.end is written; empty
+  // after the deadline.
+  static std::string WrapperEnd() {
     std::string end;
     Poll([&] {
-      const std::string shown =
-          Tmux("display-message -p -t w '#{pane_dead_status}:#{pane_dead_signal}'").output;
-      const std::size_t colon = shown.find(':');
-      if (colon == std::string::npos) return false;
-      const std::string status = shown.substr(0, colon);
-      std::string signal = shown.substr(colon + 1);
-      if (!signal.empty() && signal.back() == '\n') signal.pop_back();
-      end = !status.empty() ? "exit " + status : !signal.empty() ? "signal " + signal : "";
-      return !end.empty();
+      end = FileExists("wrapper.end") ? ReadFileBytes("wrapper.end") : "";
+      return end.ends_with("\n");
     });
+    if (!end.empty()) end.pop_back();
     return end;
   }
   // Waits until the play is in the door list and the bulletin rebuilt.
@@ -233,7 +239,8 @@ TEST_F(WrapperPaneTest, TermIntOrACrashEndsTheDoorAndCountsThePlay) {
     MakeBoard();
     unlink("door.pid");
     unlink("text/doors.ans");
-    ASSERT_TRUE(Launch(c.door));
+    unlink("wrapper.end");
+    ASSERT_TRUE(Launch(c.door, /*record_end=*/true));
     if (c.signal != 0) {
       const pid_t wrapper = WrapperPid();
       ASSERT_GT(wrapper, 1);
