@@ -206,6 +206,18 @@ TEST_F(UnprivilegedRunTest, ReadOnlyBulletinIsError5AndStaysAsItWas) {
                                                     "qtbull.ans", "qtdrlist.dat"}));
 }
 
+// Many boards keep the template read-only for the node accounts: reading it
+// must need no more than read access.
+TEST_F(UnprivilegedRunTest, AReadOnlyTemplateMakesTheBulletinAndStaysAsItWas) {
+  chmod("qtbull.ans", 0444);
+  const std::string before = ReadFileBytes("qtbull.ans");
+  const RunResult run = Run("bulletin.ans");
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 4"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes("qtbull.ans"), before);
+}
+
 TEST_F(UnprivilegedRunTest, BulletinInAFolderThisUserMayNotWriteIsError5) {
   std::filesystem::create_directory("www");
   WriteFileBytes("www/bulletin.ans", "old");

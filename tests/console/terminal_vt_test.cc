@@ -47,9 +47,10 @@ void Report(int fd, const std::string& line) {
   [[maybe_unused]] const ssize_t put = write(fd, text.data(), text.size());
 }
 
-// The child's whole life: show the screen, report keys until Esc, and report
-// how it ended after the terminal object is gone.
-int Drive(int report_fd, bool draw, Charset charset) {
+// The child's whole life: show the screen, report keys until Esc (or, when
+// Esc does not end it, until a break), and report how it ended after the
+// terminal object is gone.
+int Drive(int report_fd, bool draw, bool esc_ends, Charset charset) {
   try {
     {
       const std::unique_ptr<Terminal> terminal = Terminal::Create(charset);
@@ -58,7 +59,7 @@ int Drive(int report_fd, bool draw, Charset charset) {
         terminal->Show(screen, kDriverCursorColumn, kDriverCursorRow);
         const KeyStroke key = terminal->ReadKeystroke();
         Report(report_fd, "key " + std::to_string(key.scan) + "/" + std::to_string(key.ch));
-        if (key == KeyStroke{1, 27}) break;
+        if (esc_ends && key == KeyStroke{1, 27}) break;
       }
     }
     Report(report_fd, "end");
@@ -77,6 +78,7 @@ struct DriverSetup {
   int columns = 100;
   int rows = 30;
   bool draw = true;  // false: the terminal is made and given back unused
+  bool esc_ends = true;
   Charset charset = Charset::kUtf8;
 };
 
@@ -105,7 +107,7 @@ class DriverProcess {
         unsetenv("TERM");
       }
       InstallBreakHandlers();
-      _exit(Drive(report[1], setup.draw, setup.charset));
+      _exit(Drive(report[1], setup.draw, setup.esc_ends, setup.charset));
     }
     close(report[1]);
     report_ = report[0];
@@ -297,21 +299,25 @@ TEST(TerminalVtTest, ATerminalThatGoesAwayIsABreakNotASpin) {
 }
 
 TEST(TerminalVtTest, ASmallTerminalShowsANoticeUntilResized) {
-  DriverProcess driver({.columns = 80, .rows = 25});
+  DriverProcess driver({.columns = 80, .rows = 25, .esc_ends = false});
   ASSERT_TRUE(driver.WaitForScreen());
   driver.Resize(60, 20);
   ASSERT_TRUE(driver.PumpUntil([&] {
     return driver.screen().RowText(2).starts_with("This terminal is 60 x 20.");
   })) << driver.screen().RowText(2);
   EXPECT_FALSE(driver.screen().cursor_visible());
-  driver.Send("a\x1b[B");  // ignored while the notice is up
-  ASSERT_TRUE(driver.PumpUntil([&] { return !driver.InputPending(); }));
+  // A key and an arrow, ignored while the notice is up, then Esc, which it
+  // lets through. The terminal keeps the order of what is typed, so once the
+  // Esc is reported the driver has read the other two: the resize cannot
+  // overtake them, however late the bytes reach the driver's side.
+  driver.Send("a\x1b[B\x1b");
+  ASSERT_TRUE(driver.WaitForReports("key 1/27\n")) << driver.reports();
 
   driver.Resize(80, 25);
   ASSERT_TRUE(driver.WaitForScreen()) << driver.screen().RowText(1);
   EXPECT_TRUE(driver.screen().cursor_visible());
-  driver.Send("b\x1b");
-  EXPECT_TRUE(driver.WaitForReports("key 48/98\nkey 1/27\nend\n")) << driver.reports();
+  driver.Send("b\x03");
+  EXPECT_TRUE(driver.WaitForReports("key 1/27\nkey 48/98\nbreak\n")) << driver.reports();
   EXPECT_EQ(driver.Join(), 0);
   EXPECT_TRUE(driver.screen().errors().empty()) << driver.screen().errors().front();
 }

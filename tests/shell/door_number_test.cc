@@ -19,6 +19,9 @@ TEST(DoorNumberTest, Conversions) {
       {"007", 7},
       {"$1F", 31},
       {"$1f", 31},
+      {"$0a", 10},    // each hexadecimal letter in either case
+      {"$0A", 10},
+      {"$bCdE", -17186},
       {"-$10", -16},
       {"999", 999},
       {"1000", 1000},

@@ -196,6 +196,17 @@ TEST_F(BoardTest, DoorNumbersInEveryFormSelectTheirDoor) {
   EXPECT_EQ(after[2].DoorName.view(), "KEEP");
 }
 
+// Only blanks and control bytes end a word: punctuation and CP437 letters in
+// a path stay in it.
+TEST_F(BoardTest, PunctuationAndHighBytesStayInTheirWord) {
+  for (const std::string bulletin : {"news!.ans", "caf\x82.ans", "a~b#c.ans"}) {
+    SCOPED_TRACE(bulletin);
+    EXPECT_EQ(RunDoorTallyBinary({"node1", "1", bulletin}).status, 0);
+    EXPECT_TRUE(testing::FileExists(bulletin));
+  }
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 44);
+}
+
 TEST_F(BoardTest, TheCounterWrapsAndDamagedNamesAreWrittenBackAsTheyWere) {
   records_[0].TimesPlayed = 65535;
   std::string bytes = DoorListBytes(records_);
@@ -240,6 +251,25 @@ TEST_F(BoardTest, PlayErrorsChangeNothing) {
     EXPECT_EQ(run.status, row.status) << row.line[0] << " " << row.line[1];
     EXPECT_EQ(run.output, ErrorReport(row.text));
   }
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
+  EXPECT_FALSE(testing::FileExists("bull.ans"));
+}
+
+// A refusal that has no error number of its own (here EOVERFLOW, from the
+// read of the record, injected by strace) ends with 99 and changes nothing.
+TEST_F(BoardTest, ARefusalWithoutItsOwnNumberIsNinetyNine) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << strace;
+  testing::RunOptions traced;
+  traced.program_prefix = {strace, "-f",
+                           "-o",   "/dev/null",
+                           "-P",   dir_.path() + "/qtdrlist.dat",
+                           "-e",   "inject=pread64:error=EOVERFLOW:when=1"};
+  traced.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // LeakSanitizer cannot run under ptrace
+  const std::string before = ReadFileBytes("qtdrlist.dat");
+  const testing::RunResult run = RunDoorTallyBinary({"node1", "1", "bull.ans"}, traced);
+  EXPECT_EQ(run.status, 99) << run.output;
+  EXPECT_NE(run.output.find("ERROR :UNKOWN ERROR\n"), std::string::npos) << run.output;
   EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), before);
   EXPECT_FALSE(testing::FileExists("bull.ans"));
 }
@@ -308,6 +338,10 @@ TEST_F(BoardTest, AReadOnlyDoorListIsErrorFiveInEveryMode) {
        {std::vector<std::string>{"node1", "1", "bull.ans"}, std::vector<std::string>{"/C"}}) {
     const testing::RunResult run = RunDoorTallyBinary(line, unprivileged);
     if (run.status == testing::kChildCannotDropPrivileges) GTEST_SKIP() << "cannot become user 65534";
+    if (run.status == testing::kChildCannotReachProgram) {
+      GTEST_SKIP() << "user 65534 cannot reach the scratch folder " << dir_.path()
+                   << " (a folder above it is closed to others; set TMPDIR)";
+    }
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.output, ErrorReport("FILE ACCESS DENIED"));
   }
