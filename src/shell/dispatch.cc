@@ -7,6 +7,7 @@
 #include "bulletin/play_recording.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
+#include "doorlist/door_import.h"
 #include "doorlist/statistics_reset.h"
 #include "editor/door_list_editor.h"
 #include "files/break_flag.h"
@@ -17,6 +18,7 @@
 #include "shell/settings.h"
 #include "shell/system_log.h"
 #include "shell/usage.h"
+#include "text/cp437.h"
 
 namespace doortally {
 namespace {
@@ -66,6 +68,45 @@ void RunReset(const Words&) {
   exit_banner = kClosingBanner;
 }
 
+// The import's lines for the report: after the banner, since on a terminal
+// the report clears the screen first. Kept here, as report_notes points
+// into them.
+std::vector<std::string> import_lines;
+std::vector<std::string_view> import_notes;
+
+void NoteImportLine(std::string_view what, const DoorNameText& name, std::string_view why = {}) {
+  const std::string_view stored = name.view();
+  import_lines.push_back(std::string(what) +
+                         Cp437ToUtf8(stored.substr(0, stored.find_last_not_of(' ') + 1)) +
+                         std::string(why));
+}
+
+// One line per name put in, "door N: NAME", for the board's batch lines;
+// then one per name left out, and an error status when any was.
+void RunImport(const Words& words) {
+  const DoorImport import = ImportDoorNames(words[1]);
+  import_lines.clear();
+  for (const ImportedDoor& door : import.placed) {
+    NoteImportLine("door " + std::to_string(door.door) + ": ", door.name);
+  }
+  for (const DoorNameText& name : import.no_room)
+    NoteImportLine("not imported: ", name, " (no free door)");
+  for (const DoorNameText& name : import.free_mark) {
+    NoteImportLine("not imported: ", name, " (a name holding EMPTY marks a free door)");
+  }
+  import_notes.assign(import_lines.begin(), import_lines.end());
+  report_notes = import_notes;
+  exit_banner = kClosingBanner;
+  if (!import.no_room.empty()) {
+    throw ImportError{kNoFreeDoorLeft, std::to_string(import.no_room.size()) +
+                                           " NAMES NOT IMPORTED: NO FREE DOOR LEFT"};
+  }
+  if (!import.free_mark.empty()) {
+    throw ImportError{kDamagedDoorFile, std::to_string(import.free_mark.size()) +
+                                            " NAMES NOT IMPORTED: THEY HOLD EMPTY"};
+  }
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void DoNothing(const Words&) {}
@@ -85,6 +126,7 @@ Mode SelectMode(const Words& words) {
     if (word == "--version") return {"version", ShowVersion};
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
+  if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
   if (words.size() == 3) return {"play", RunPlayMode};
   return {"no", DoNothing};
 }
@@ -121,6 +163,8 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {error.code, true};
   } catch (const BadSetting& error) {
     end = {kBadSetting, true, error.message};
+  } catch (const ImportError& error) {
+    end = {error.exit_code, true, error.message};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {

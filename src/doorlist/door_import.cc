@@ -1,0 +1,120 @@
+#include "doorlist/door_import.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "doorlist/board_door_files.h"
+#include "doorlist/door_list_file.h"
+#include "files/break_flag.h"
+#include "files/file.h"
+#include "text/cp437.h"
+#include "text/text_fields.h"
+
+namespace doortally {
+namespace {
+
+// The editor's width for a name it stores, and the width it pads to.
+constexpr std::uint8_t kPaddedWidth = 20;  // PadRight's n: 21 columns in all
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  File file = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), O_RDONLY);
+  std::string text;
+  char block[64 * 1024];
+  for (;;) {
+    ThrowIfBreakRequested();
+    const std::size_t got = file.Read(block, sizeof block);
+    text.append(block, got);
+    if (got < sizeof block) break;
+  }
+  file.Close();
+  return text;
+}
+
+}  // namespace
+
+DoorNameText StoredDoorName(std::string_view name) {
+  std::string cp437;
+  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(name)) {
+    for (char32_t& c : *code_points) c = CapitalInCp437(c);
+    cp437 = UnicodeToCp437Text(*code_points);
+  } else {
+    cp437 = name;  // CP437 bytes already
+  }
+  for (char& c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = ' ';
+  }
+  const std::size_t first = cp437.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  const std::string_view trimmed = WithoutTrailingBlanks(std::string_view(cp437).substr(first));
+  const DoorNameText cut(UpCaseText(trimmed).view());
+  return DoorNameText(PadRight(cut.view(), kPaddedWidth).view());
+}
+
+DoorImport PlaceDoorNames(const std::vector<DoorNameText>& names) {
+  DoorImport result;
+  DoorListFile list = OpenDoorList(LockMode::kExclusive);
+  const int count = std::min(list.DoorRecordCount(), kRecordCount);
+  std::vector<DoorRecord> records = list.ReadDoorRecords(0, count);
+  const auto has_name = [&records](std::string_view name) {
+    return std::any_of(records.begin(), records.end(), [name](const DoorRecord& record) {
+      return WithoutTrailingBlanks(record.DoorName.view()) == name;
+    });
+  };
+  std::size_t next_free = 0;
+  std::optional<std::size_t> first_changed;
+  std::size_t last_changed = 0;
+  for (const DoorNameText& name : names) {
+    DoorRecord probe;
+    probe.DoorName = name;
+    if (probe.IsFreeSlot()) {
+      result.free_mark.push_back(name);
+      continue;
+    }
+    if (has_name(WithoutTrailingBlanks(name.view()))) continue;
+    while (next_free < records.size() && !records[next_free].IsFreeSlot()) ++next_free;
+    if (next_free == records.size()) {
+      result.no_room.push_back(name);
+      continue;
+    }
+    // Length and characters only: the bytes behind the new name stay as read.
+    records[next_free].DoorName.Assign(name.view());
+    result.placed.push_back({static_cast<int>(next_free) + 1, name});
+    if (!first_changed) first_changed = next_free;
+    last_changed = next_free;
+  }
+  if (first_changed) {
+    list.WriteDoorRecords(static_cast<int>(*first_changed),
+                          std::span<const DoorRecord>(records).subspan(
+                              *first_changed, last_changed - *first_changed + 1));
+  }
+  list.CloseDoorList();
+  return result;
+}
+
+DoorImport ImportDoorNames(const std::string& path) {
+  const std::optional<BoardDoorFile> format = BoardDoorFileNamed(path);
+  if (!format) {
+    throw ImportError{kUnknownDoorFile, "/I READS " + std::string(kBoardDoorFileNames) +
+                                            " (ANY LETTER CASE), NOT " + path};
+  }
+  const std::string text = ReadWholeFile(path);
+  std::vector<DoorNameText> names;
+  try {
+    for (const std::string& name : BoardDoorNames(*format, text)) {
+      DoorNameText stored = StoredDoorName(name);
+      if (!stored.empty()) names.push_back(stored);
+    }
+  } catch (const DamagedDoorFile& damage) {
+    throw ImportError{kDamagedDoorFile, "CANNOT READ " + path + ": " + damage.reason};
+  }
+  return PlaceDoorNames(names);
+}
+
+}  // namespace doortally

@@ -1,0 +1,129 @@
+#include "doorlist/door_import.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace doortally {
+namespace {
+
+using testing::DoorListBytes;
+using testing::DoorListWithNames;
+using testing::ReadDoorList;
+using testing::ReadFileBytes;
+
+TEST(DoorImportTest, ANameIsStoredAsTheEditorStoresATypedOne) {
+  const struct {
+    std::string board;
+    std::string stored;
+  } cases[] = {
+      {"Legend of the Red Dragon", "LEGEND OF THE RED DRAGON"},
+      {"Lord", "LORD                 "},  // padded to 21, as the editor pads
+      {"  Lord \t", "LORD                 "},
+      {"Barren Réalm",
+       "BARREN R\x90"
+       "ALM         "},                                // UTF-8 into CP437 capitals
+      {"Drachenhöhle ✓", "DRACHENH\x99HLE ?       "},  // no CP437 form: '?'
+      {"ôde",
+       "\x93"
+       "DE                  "},  // no CP437 capital: kept small
+      {"Barren R\x82"
+       "alm",
+       "BARREN R\x82"
+       "ALM         "},                               // CP437 already
+      {"Tab\there\x1b[2J", "TAB HERE [2J         "},  // no control character stored
+      {"A name far longer than twenty-five", "A NAME FAR LONGER THAN TW"},
+      {"", ""},
+      {" \t\r ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StoredDoorName(c.board).view(), c.stored) << c.board;
+}
+
+std::vector<DoorNameText> Stored(const std::vector<std::string>& names) {
+  std::vector<DoorNameText> stored;
+  for (const std::string& name : names) stored.push_back(StoredDoorName(name));
+  return stored;
+}
+
+std::vector<int> DoorsOf(const DoorImport& import) {
+  std::vector<int> doors;
+  for (const ImportedDoor& door : import.placed) doors.push_back(door.door);
+  return doors;
+}
+
+TEST(DoorImportTest, NamesGoIntoTheFirstFreeDoorsAndNothingElseChanges) {
+  testing::ScopedTempDir dir;
+  std::vector<DoorRecord> records = DoorListWithNames(
+      {"TRADE WARS 2002", "EMPTY                ", "USURPER              ", "OLD EMPTY SLOT"});
+  records[2].TimesPlayed = 7;
+  records[2].LastPlayer = "NIGHT OWL";
+  // What an older, longer name left behind the free door's length byte.
+  records[1].DoorName = "EMPTY                LEFTOVER";
+  records[1].DoorName.Assign("EMPTY                ");
+  testing::WriteFileBytes("qtdrlist.dat", DoorListBytes(records) + "TAIL");
+
+  const DoorImport import =
+      PlaceDoorNames(Stored({"Legend of the Red Dragon", "trade wars 2002", "Usurper",
+                             "Barren Realm", "LORD", "Legend of the Red Dragon", "Lord"}));
+
+  EXPECT_EQ(DoorsOf(import), (std::vector<int>{2, 4, 5}));
+  EXPECT_TRUE(import.no_room.empty());
+  EXPECT_TRUE(import.free_mark.empty());
+  std::vector<DoorRecord> expected = records;
+  expected[1].DoorName.Assign("LEGEND OF THE RED DRAGON");
+  expected[3].DoorName.Assign("BARREN REALM         ");
+  expected[4].DoorName.Assign("LORD                 ");
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), DoorListBytes(expected) + "TAIL");
+}
+
+TEST(DoorImportTest, NamesBeyondTheLastFreeDoorAreLeftOutAndTheRestGoIn) {
+  testing::ScopedTempDir dir;
+  std::vector<std::string> names(kRecordCount, "TAKEN");
+  for (int i = 0; i < kRecordCount; ++i) names[static_cast<std::size_t>(i)] += std::to_string(i);
+  names[9] = "EMPTY";
+  names[998] = "EMPTY";
+  testing::WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(names)));
+
+  const DoorImport import = PlaceDoorNames(Stored({"One", "Two", "Three", "Four"}));
+
+  EXPECT_EQ(DoorsOf(import), (std::vector<int>{10, 999}));
+  ASSERT_EQ(import.no_room.size(), 2u);
+  EXPECT_EQ(import.no_room[0].view(), StoredDoorName("Three").view());
+  EXPECT_EQ(import.no_room[1].view(), StoredDoorName("Four").view());
+  const std::vector<DoorRecord> after = ReadDoorList("qtdrlist.dat");
+  EXPECT_EQ(after[9].DoorName.view(), StoredDoorName("One").view());
+  EXPECT_EQ(after[998].DoorName.view(), StoredDoorName("Two").view());
+}
+
+TEST(DoorImportTest, ANameHoldingTheFreeDoorMarkIsLeftOut) {
+  testing::ScopedTempDir dir;
+  const std::vector<DoorRecord> records = DoorListWithNames({"KEEP"});
+  testing::WriteFileBytes("qtdrlist.dat", DoorListBytes(records));
+
+  const DoorImport import = PlaceDoorNames(Stored({"The Empty Tomb", "Dark Forest"}));
+
+  EXPECT_EQ(DoorsOf(import), std::vector<int>{2});
+  ASSERT_EQ(import.free_mark.size(), 1u);
+  EXPECT_EQ(import.free_mark[0].view(), StoredDoorName("The Empty Tomb").view());
+}
+
+TEST(DoorImportTest, AListWithNoNewNameIsNotWritten) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"KEEP"})));
+  // Dated long ago, so that any write would show in the date.
+  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "qtdrlist.dat", long_ago, 0), 0);
+
+  EXPECT_TRUE(PlaceDoorNames(Stored({"keep", "Keep  "})).placed.empty());
+  struct stat now {};
+  ASSERT_EQ(stat("qtdrlist.dat", &now), 0);
+  EXPECT_EQ(now.st_mtim.tv_sec, 946684800);
+}
+
+}  // namespace
+}  // namespace doortally
