@@ -36,6 +36,14 @@ std::string ReadWholeFile(const std::string& path) {
   return text;
 }
 
+std::string ShownName(const DoorNameText& name) {
+  return Cp437ToUtf8(WithoutTrailingBlanks(name.view()));
+}
+
+std::string NamesNotImported(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " NAME" : " NAMES") + " NOT IMPORTED: ";
+}
+
 }  // namespace
 
 DoorNameText StoredDoorName(std::string_view name) {
@@ -115,6 +123,33 @@ DoorImport ImportDoorNames(const std::string& path) {
     throw ImportError{kDamagedDoorFile, "CANNOT READ " + path + ": " + damage.reason};
   }
   return PlaceDoorNames(names);
+}
+
+std::vector<std::string> ImportReportLines(const DoorImport& import) {
+  std::vector<std::string> lines;
+  for (const ImportedDoor& door : import.placed) {
+    lines.push_back("door " + std::to_string(door.door) + ": " + ShownName(door.name));
+  }
+  for (const DoorNameText& name : import.no_room) {
+    lines.push_back("not imported: " + ShownName(name) + " (no free door)");
+  }
+  for (const DoorNameText& name : import.free_mark) {
+    lines.push_back("not imported: " + ShownName(name) +
+                    " (a name holding EMPTY marks a free door)");
+  }
+  return lines;
+}
+
+std::optional<ImportError> ImportShortfall(const DoorImport& import) {
+  if (!import.no_room.empty()) {
+    return ImportError{kNoFreeDoorLeft,
+                       NamesNotImported(import.no_room.size()) + "NO FREE DOOR LEFT"};
+  }
+  if (!import.free_mark.empty()) {
+    return ImportError{kDamagedDoorFile, NamesNotImported(import.free_mark.size()) +
+                                             "A NAME HOLDING EMPTY MARKS A FREE DOOR"};
+  }
+  return std::nullopt;
 }
 
 }  // namespace doortally

@@ -5,6 +5,7 @@
 // write, while plays on other nodes wait only for that batch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,13 @@ DoorImport PlaceDoorNames(const std::vector<DoorNameText>& names);
 // names. ImportError for a name of no known board or a damaged file, before
 // the list is opened; the file layer's error when it cannot be read.
 DoorImport ImportDoorNames(const std::string& path);
+
+// The lines that show the sysop what was done, for the board's batch lines:
+// "door N: NAME" for each name put in, then "not imported: NAME (why)", the
+// names in UTF-8.
+std::vector<std::string> ImportReportLines(const DoorImport& import);
+// The error for names left out: kNoFreeDoorLeft when any found no free door,
+// else kDamagedDoorFile when any holds EMPTY; nothing when all went in.
+std::optional<ImportError> ImportShortfall(const DoorImport& import);
 
 }  // namespace doortally

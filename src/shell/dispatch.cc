@@ -2,6 +2,10 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
@@ -18,7 +22,6 @@
 #include "shell/settings.h"
 #include "shell/system_log.h"
 #include "shell/usage.h"
-#include "text/cp437.h"
 
 namespace doortally {
 namespace {
@@ -68,43 +71,19 @@ void RunReset(const Words&) {
   exit_banner = kClosingBanner;
 }
 
-// The import's lines for the report: after the banner, since on a terminal
+// The import's lines go into the report, after the banner: on a terminal
 // the report clears the screen first. Kept here, as report_notes points
 // into them.
 std::vector<std::string> import_lines;
 std::vector<std::string_view> import_notes;
 
-void NoteImportLine(std::string_view what, const DoorNameText& name, std::string_view why = {}) {
-  const std::string_view stored = name.view();
-  import_lines.push_back(std::string(what) +
-                         Cp437ToUtf8(stored.substr(0, stored.find_last_not_of(' ') + 1)) +
-                         std::string(why));
-}
-
-// One line per name put in, "door N: NAME", for the board's batch lines;
-// then one per name left out, and an error status when any was.
 void RunImport(const Words& words) {
   const DoorImport import = ImportDoorNames(words[1]);
-  import_lines.clear();
-  for (const ImportedDoor& door : import.placed) {
-    NoteImportLine("door " + std::to_string(door.door) + ": ", door.name);
-  }
-  for (const DoorNameText& name : import.no_room)
-    NoteImportLine("not imported: ", name, " (no free door)");
-  for (const DoorNameText& name : import.free_mark) {
-    NoteImportLine("not imported: ", name, " (a name holding EMPTY marks a free door)");
-  }
+  import_lines = ImportReportLines(import);
   import_notes.assign(import_lines.begin(), import_lines.end());
   report_notes = import_notes;
   exit_banner = kClosingBanner;
-  if (!import.no_room.empty()) {
-    throw ImportError{kNoFreeDoorLeft, std::to_string(import.no_room.size()) +
-                                           " NAMES NOT IMPORTED: NO FREE DOOR LEFT"};
-  }
-  if (!import.free_mark.empty()) {
-    throw ImportError{kDamagedDoorFile, std::to_string(import.free_mark.size()) +
-                                            " NAMES NOT IMPORTED: THEY HOLD EMPTY"};
-  }
+  if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
 }
 
 void ShowUsage(const Words&) { report_notes = kUsageLines; }

@@ -110,6 +110,14 @@ TEST(DoorImportTest, ANameHoldingTheFreeDoorMarkIsLeftOut) {
   EXPECT_EQ(DoorsOf(import), std::vector<int>{2});
   ASSERT_EQ(import.free_mark.size(), 1u);
   EXPECT_EQ(import.free_mark[0].view(), StoredDoorName("The Empty Tomb").view());
+  EXPECT_EQ(ImportReportLines(import),
+            (std::vector<std::string>{
+                "door 2: DARK FOREST",
+                "not imported: THE EMPTY TOMB (a name holding EMPTY marks a free door)"}));
+  const std::optional<ImportError> shortfall = ImportShortfall(import);
+  ASSERT_TRUE(shortfall);
+  EXPECT_EQ(shortfall->exit_code, kDamagedDoorFile);
+  EXPECT_EQ(shortfall->message, "1 NAME NOT IMPORTED: A NAME HOLDING EMPTY MARKS A FREE DOOR");
 }
 
 TEST(DoorImportTest, AListWithNoNewNameIsNotWritten) {
