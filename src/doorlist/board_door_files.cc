@@ -4,6 +4,11 @@
 
 #include <exception>
 #include <nlohmann/json.hpp>
+
+// Numbers by <charconv> and no formatters: with streams, the C++ library's
+// locale set-up would be linked in and run at the start of every play.
+#define TOML_FLOAT_CHARCONV 1
+#define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
 #include "files/file.h"

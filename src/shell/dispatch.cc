@@ -72,16 +72,16 @@ void RunReset(const Words&) {
 }
 
 // The import's lines go into the report, after the banner: on a terminal
-// the report clears the screen first. Kept here, as report_notes points
-// into them.
-std::vector<std::string> import_lines;
-std::vector<std::string_view> import_notes;
-
+// the report clears the screen first.
 void RunImport(const Words& words) {
   const DoorImport import = ImportDoorNames(words[1]);
-  import_lines = ImportReportLines(import);
-  import_notes.assign(import_lines.begin(), import_lines.end());
-  report_notes = import_notes;
+  // Kept, as report_notes points into them; made on the first import only,
+  // so that no other run pays for them.
+  static std::vector<std::string> lines;
+  static std::vector<std::string_view> notes;
+  lines = ImportReportLines(import);
+  notes.assign(lines.begin(), lines.end());
+  report_notes = notes;
   exit_banner = kClosingBanner;
   if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
 }
