@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "files/fault_seam.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -131,6 +134,48 @@ TEST(DoorImportTest, AListWithNoNewNameIsNotWritten) {
   struct stat now {};
   ASSERT_EQ(stat("qtdrlist.dat", &now), 0);
   EXPECT_EQ(now.st_mtim.tv_sec, 946684800);
+}
+
+// Every system call of an import failed in turn, with EIO and with ENOSPC:
+// the run ends with the error the call's kind gives, and the list is as it
+// was or wholly imported, never half written.
+TEST(DoorImportTest, EveryFailedCallOfAnImportLeavesTheListWholeAndNamesTheError) {
+  const auto run = [](long fail_at, int err, std::string& list) {
+    testing::ScopedTempDir dir;
+    testing::WriteFileBytes("qtdrlist.dat",
+                            DoorListBytes(DoorListWithNames({"KEEP", "EMPTY", "PLAYED"})));
+    testing::WriteFileBytes("doors.toml", "[[door]]\nname = \"One\"\n[[door]]\nname = \"Two\"\n");
+    ArmFault(fail_at, err);
+    const int error = testing::RunErrorOf([] { ImportDoorNames("doors.toml"); });
+    const bool hit = Faults().calls >= fail_at;
+    ArmFault(0);
+    list = ReadFileBytes("qtdrlist.dat");
+    return std::pair(hit, error);
+  };
+  std::string before;
+  {
+    testing::ScopedTempDir dir;
+    testing::WriteFileBytes("qtdrlist.dat",
+                            DoorListBytes(DoorListWithNames({"KEEP", "EMPTY", "PLAYED"})));
+    before = ReadFileBytes("qtdrlist.dat");
+  }
+  std::string imported;
+  ASSERT_EQ(run(0, EIO, imported).second, 0);
+  ASSERT_NE(imported, before);
+  for (const auto& [err, allowed] :
+       {std::pair(EIO, std::set<int>{160, 161, 162}), std::pair(ENOSPC, std::set<int>{101})}) {
+    long points = 0;
+    for (long n = 1;; ++n) {
+      std::string list;
+      const auto [hit, error] = run(n, err, list);
+      if (!hit) break;
+      ++points;
+      SCOPED_TRACE("system call " + std::to_string(n) + " failed");
+      EXPECT_TRUE(allowed.count(error)) << "error " << error;
+      EXPECT_TRUE(list == before || list == imported);
+    }
+    EXPECT_GT(points, 3);
+  }
 }
 
 }  // namespace
