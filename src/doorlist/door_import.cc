@@ -15,8 +15,9 @@
 namespace doortally {
 namespace {
 
-// The editor's width for a name it stores, and the width it pads to.
-constexpr std::uint8_t kPaddedWidth = 20;  // PadRight's n: 21 columns in all
+// The editor pads a name it stores with blanks to 21 columns (PadRight's n
+// is one less).
+constexpr std::uint8_t kPaddedWidth = 20;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -47,21 +48,10 @@ std::string NamesNotImported(std::size_t count) {
 }  // namespace
 
 DoorNameText StoredDoorName(std::string_view name) {
-  std::string cp437;
-  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(name)) {
-    for (char32_t& c : *code_points) c = CapitalInCp437(c);
-    cp437 = UnicodeToCp437Text(*code_points);
-  } else {
-    cp437 = name;  // CP437 bytes already
-  }
-  for (char& c : cp437) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = ' ';
-  }
-  const std::size_t first = cp437.find_first_not_of(' ');
+  const std::string capitals = StoredCapitals(name);
+  const std::size_t first = capitals.find_first_not_of(' ');
   if (first == std::string::npos) return {};
-  const std::string_view trimmed = WithoutTrailingBlanks(std::string_view(cp437).substr(first));
-  const DoorNameText cut(UpCaseText(trimmed).view());
+  const DoorNameText cut(WithoutTrailingBlanks(std::string_view(capitals).substr(first)));
   return DoorNameText(PadRight(cut.view(), kPaddedWidth).view());
 }
 
