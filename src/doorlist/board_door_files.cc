@@ -2,7 +2,9 @@
 
 #include <ini.h>
 
+#include <algorithm>
 #include <exception>
+#include <new>
 #include <nlohmann/json.hpp>
 
 // Numbers by <charconv> and no formatters: with streams, the C++ library's
