@@ -14,5 +14,6 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size);
 int FuzzDoorRecord(const std::uint8_t* data, std::size_t size);
 int FuzzTemplate(const std::uint8_t* data, std::size_t size);
 int FuzzKeyDecoder(const std::uint8_t* data, std::size_t size);
+int FuzzBoardDoorFile(const std::uint8_t* data, std::size_t size);
 
 }  // namespace doortally::fuzz

@@ -11,7 +11,6 @@
 #include "files/file.h"
 #include "files/line_reader.h"
 #include "text/cp437.h"
-#include "text/text_fields.h"
 
 namespace doortally {
 namespace {
@@ -50,19 +49,7 @@ std::string_view WithoutCutCharacter(std::string_view kept) {
 }
 
 Text SafeCallerName(std::string_view kept, bool cut) {
-  const std::string_view text = cut ? WithoutCutCharacter(kept) : kept;
-  std::string name;
-  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(text)) {
-    for (char32_t& c : *code_points) c = CapitalInCp437(c);
-    name = UnicodeToCp437Text(*code_points);
-  } else {
-    name = text;  // CP437 bytes: the a-z rule below is all
-  }
-  for (char& c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = ' ';  // no escape sequence reaches the bulletin
-  }
-  return UpCaseText(name);
+  return Text(StoredCapitals(cut ? WithoutCutCharacter(kept) : kept));
 }
 
 bool IsBlank(const Text& name) {

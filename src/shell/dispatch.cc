@@ -2,11 +2,16 @@
 
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
+#include "doorlist/door_import.h"
 #include "doorlist/statistics_reset.h"
 #include "editor/door_list_editor.h"
 #include "files/break_flag.h"
@@ -66,6 +71,21 @@ void RunReset(const Words&) {
   exit_banner = kClosingBanner;
 }
 
+// The import's lines go into the report, after the banner: on a terminal
+// the report clears the screen first.
+void RunImport(const Words& words) {
+  const DoorImport import = ImportDoorNames(words[1]);
+  // Kept, as report_notes points into them; made on the first import only,
+  // so that no other run pays for them.
+  static std::vector<std::string> lines;
+  static std::vector<std::string_view> notes;
+  lines = ImportReportLines(import);
+  notes.assign(lines.begin(), lines.end());
+  report_notes = notes;
+  exit_banner = kClosingBanner;
+  if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void DoNothing(const Words&) {}
@@ -85,6 +105,7 @@ Mode SelectMode(const Words& words) {
     if (word == "--version") return {"version", ShowVersion};
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
+  if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
   if (words.size() == 3) return {"play", RunPlayMode};
   return {"no", DoNothing};
 }
@@ -121,6 +142,8 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {error.code, true};
   } catch (const BadSetting& error) {
     end = {kBadSetting, true, error.message};
+  } catch (const ImportError& error) {
+    end = {error.exit_code, true, error.message};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {

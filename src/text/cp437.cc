@@ -162,4 +162,22 @@ char32_t CapitalInCp437(char32_t c) {
   return c;
 }
 
+std::string StoredCapitals(std::string_view text) {
+  std::string name;
+  if (std::optional<std::u32string> code_points = UnicodeIfUtf8(text)) {
+    for (char32_t& c : *code_points) c = CapitalInCp437(c);
+    name = UnicodeToCp437Text(*code_points);
+  } else {
+    name = text;
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    }
+  }
+  for (char& c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = ' ';
+  }
+  return name;
+}
+
 }  // namespace doortally

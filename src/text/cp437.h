@@ -35,6 +35,11 @@ std::string UnicodeToCp437Text(std::u32string_view code_points);
 // γ, ı); any other code point comes back as it is, so a small letter whose
 // capital CP437 lacks (ô, ÿ, α) is kept rather than lost to '?'.
 char32_t CapitalInCp437(char32_t code_point);
+// A name from outside (UTF-8, or CP437 bytes) as DoorTally stores one: in
+// CP437, its letters in capitals (by CapitalInCp437, or a to z for CP437
+// bytes), control characters as blanks, so that no escape sequence reaches
+// a caller's screen.
+std::string StoredCapitals(std::string_view text);
 
 // Decodes one UTF-8 sequence at the start of `bytes`: the code point and the
 // bytes used, or nothing when the bytes are not valid UTF-8. `length` is 0

@@ -23,6 +23,7 @@ constexpr Target kTargets[] = {
     {"door_record", fuzz::FuzzDoorRecord},
     {"template", fuzz::FuzzTemplate},
     {"key_decoder", fuzz::FuzzKeyDecoder},
+    {"board_door_file", fuzz::FuzzBoardDoorFile},
 };
 
 // A broken promise throws here instead of aborting, so the failure names the

@@ -1,0 +1,196 @@
+#include "doorlist/board_door_files.h"
+
+#include <ini.h>
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <nlohmann/json.hpp>
+
+// Numbers by <charconv> and no formatters: with streams, the C++ library's
+// locale set-up would be linked in and run at the start of every play.
+#define TOML_FLOAT_CHARCONV 1
+#define TOML_ENABLE_FORMATTERS 0
+#include <toml++/toml.h>
+
+#include "files/file.h"
+
+namespace doortally {
+namespace {
+
+constexpr struct {
+  std::string_view name;
+  BoardDoorFile format;
+} kFormatByName[] = {
+    {"xtrn.ini", BoardDoorFile::kSynchronet},
+    {"chains.json", BoardDoorFile::kWwiv},
+    {"doors.ini", BoardDoorFile::kMagicka},
+    {"doors.toml", BoardDoorFile::kEnvy},
+};
+
+std::string LineText(std::size_t line) { return "LINE " + std::to_string(line); }
+
+// --- INI ---------------------------------------------------------------------
+
+// Feeds the library one line at a time, whatever ends it (CR LF, LF or CR),
+// with its leading blanks removed: boards indent their keys, and the library
+// would take an indented line for the rest of the key above it. The lines
+// are counted as the library counts them, and so are the section headers, so
+// that a door is told from the next even when both have the same header.
+struct IniLines {
+  std::string_view rest;
+  int sections = 0;
+};
+
+char* NextIniLine(char* out, int size, void* stream) {
+  IniLines& lines = *static_cast<IniLines*>(stream);
+  if (lines.rest.empty()) return nullptr;
+  std::size_t end = lines.rest.find_first_of("\r\n");
+  if (end == std::string_view::npos) end = lines.rest.size();
+  std::string_view line = lines.rest.substr(0, end);
+  std::size_t next = end;
+  if (next < lines.rest.size()) {
+    next += lines.rest.compare(next, 2, "\r\n") == 0 ? 2 : 1;
+  }
+  lines.rest.remove_prefix(next);
+  line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+  if (!line.empty() && line.front() == '[') ++lines.sections;
+  // A line longer than the library's buffer is cut: the rest is no name.
+  const std::size_t kept = std::min(line.size(), static_cast<std::size_t>(size - 1));
+  std::copy_n(line.data(), kept, out);
+  out[kept] = '\0';
+  return out;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && EqualIgnoringCase(text.substr(0, start.size()), start);
+}
+
+struct IniScan {
+  IniLines lines;
+  BoardDoorFile format = BoardDoorFile::kSynchronet;
+  int named_section = 0;  // the last section a name was taken from
+  std::vector<std::string> names;
+  std::exception_ptr failure;  // nothing may be thrown through the C library
+
+  void Key(std::string_view section, std::string_view key, std::string_view value) {
+    if (lines.sections == named_section) return;  // one name per section
+    if (format == BoardDoorFile::kMagicka) {
+      if (section.empty()) return;  // keys above the first section, or under []
+      names.emplace_back(section);
+    } else {
+      if (!StartsWithIgnoringCase(section, "prog:") || !EqualIgnoringCase(key, "name")) return;
+      names.emplace_back(value);
+    }
+    named_section = lines.sections;
+  }
+};
+
+int OnIniKey(void* user, const char* section, const char* key, const char* value) {
+  IniScan& scan = *static_cast<IniScan*>(user);
+  try {
+    scan.Key(section, key, value);
+    return 1;
+  } catch (...) {
+    scan.failure = std::current_exception();
+    return 0;
+  }
+}
+
+std::vector<std::string> IniDoorNames(BoardDoorFile format, std::string_view text) {
+  IniScan scan;
+  scan.lines.rest = text;
+  scan.format = format;
+  const int result = ini_parse_stream(NextIniLine, &scan.lines, OnIniKey, &scan);
+  if (scan.failure) std::rethrow_exception(scan.failure);
+  if (result > 0) {
+    throw DamagedDoorFile{LineText(static_cast<std::size_t>(result)) +
+                          " IS NEITHER A [SECTION] NOR A KEY = VALUE"};
+  }
+  if (result < 0) throw std::bad_alloc();  // the library's only other failure
+  return scan.names;
+}
+
+}  // namespace
+
+std::optional<BoardDoorFile> BoardDoorFileNamed(std::string_view path) {
+  const std::string_view name = path.substr(path.rfind('/') + 1);
+  for (const auto& row : kFormatByName) {
+    if (EqualIgnoringCase(name, row.name)) return row.format;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> SynchronetDoorNames(std::string_view text) {
+  return IniDoorNames(BoardDoorFile::kSynchronet, text);
+}
+
+std::vector<std::string> MagickaDoorNames(std::string_view text) {
+  return IniDoorNames(BoardDoorFile::kMagicka, text);
+}
+
+std::vector<std::string> WwivDoorNames(std::string_view text) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    // The library's words, without its "[json.exception.parse_error.101] ".
+    const std::string_view what = error.what();
+    throw DamagedDoorFile{"NOT JSON: " + std::string(what.substr(what.find("] ") + 2))};
+  }
+  const auto chains = root.is_object() ? root.find("chains") : root.end();
+  if (!root.is_object() || chains == root.end() || !chains->is_array()) {
+    throw DamagedDoorFile{"NO LIST \"chains\" AT THE TOP"};
+  }
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < chains->size(); ++i) {
+    const nlohmann::json& chain = (*chains)[i];
+    const std::string where = "chains[" + std::to_string(i) + "]";
+    if (!chain.is_object()) throw DamagedDoorFile{where + " IS NOT AN OBJECT"};
+    const auto description = chain.find("description");
+    if (description == chain.end()) continue;
+    if (!description->is_string()) throw DamagedDoorFile{where + ".description IS NOT A STRING"};
+    names.push_back(description->get<std::string>());
+  }
+  return names;
+}
+
+std::vector<std::string> EnvyDoorNames(std::string_view text) {
+  toml::table root;
+  try {
+    root = toml::parse(text);
+  } catch (const toml::parse_error& error) {
+    throw DamagedDoorFile{LineText(error.source().begin.line) +
+                          ": NOT TOML: " + std::string(error.description())};
+  }
+  const toml::node* doors = root.get("door");
+  if (doors == nullptr || !doors->is_array_of_tables()) {
+    throw DamagedDoorFile{"NO [[door]] TABLES"};
+  }
+  std::vector<std::string> names;
+  for (const toml::node& door : *doors->as_array()) {
+    const toml::node* name = door.as_table()->get("name");
+    if (name == nullptr) continue;
+    if (!name->is_string()) {
+      throw DamagedDoorFile{LineText(name->source().begin.line) + ": name IS NOT A STRING"};
+    }
+    names.push_back(name->as_string()->get());
+  }
+  return names;
+}
+
+std::vector<std::string> BoardDoorNames(BoardDoorFile format, std::string_view text) {
+  switch (format) {
+    case BoardDoorFile::kSynchronet:
+      return SynchronetDoorNames(text);
+    case BoardDoorFile::kWwiv:
+      return WwivDoorNames(text);
+    case BoardDoorFile::kMagicka:
+      return MagickaDoorNames(text);
+    case BoardDoorFile::kEnvy:
+      return EnvyDoorNames(text);
+  }
+  return {};
+}
+
+}  // namespace doortally
