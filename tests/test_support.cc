@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #if defined(__linux__)
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #endif
 #include <sys/wait.h>
@@ -215,12 +216,16 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+  // A file, not a pipe: it is read once the run has ended, so a run that
+  // says much there never waits on a reader.
+  const int error_fd = memfd_create("doortally-stderr", MFD_CLOEXEC);
+  if (error_fd < 0) throw std::runtime_error("memfd_create failed");
   const pid_t child = fork();
   if (child == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(options.stdin_fd >= 0 ? options.stdin_fd : null_fd, STDIN_FILENO);
     dup2(options.stdout_fd >= 0 ? options.stdout_fd : pipe_fds[1], STDOUT_FILENO);
-    dup2(pipe_fds[1], STDERR_FILENO);
+    dup2(error_fd, STDERR_FILENO);
     close(pipe_fds[0]);
     if (options.file_size_limit) {
       const struct rlimit limit = {*options.file_size_limit, *options.file_size_limit};
@@ -252,7 +257,12 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
     _exit(127);
   }
   close(pipe_fds[1]);
-  return {child, pipe_fds[0]};
+  return {child, pipe_fds[0], error_fd};
+}
+
+void RunningDoorTally::CloseOutputs() const {
+  close(output_fd);
+  close(error_fd);
 }
 
 RunResult WaitForDoorTally(RunningDoorTally running) {
@@ -266,6 +276,10 @@ RunResult WaitForDoorTally(RunningDoorTally running) {
   int status = 0;
   struct rusage usage {};
   wait4(running.pid, &status, 0, &usage);
+  for (off_t at = 0; (got = pread(running.error_fd, buffer, sizeof buffer, at)) > 0; at += got) {
+    result.error_output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(running.error_fd);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.peak_memory_kib = usage.ru_maxrss;
   return result;

@@ -120,7 +120,8 @@ bool WaitUntilWaitersOn(const std::string& path, int waiters);
 
 struct RunResult {
   int status = -1;           // exit status, or 128 + signal
-  std::string output;        // standard output (and error), as bytes
+  std::string output;        // standard output, as bytes
+  std::string error_output;  // standard error
   long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
@@ -138,7 +139,7 @@ struct RunOptions {
   std::vector<std::string> program_prefix;  // a tracer and its options
   std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
   int stdin_fd = -1;                        // -1: /dev/null
-  int stdout_fd = -1;  // -1: the pipe of RunResult::output, which standard error always uses
+  int stdout_fd = -1;  // -1: the pipe of RunResult::output
 };
 
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
@@ -158,6 +159,8 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
 struct RunningDoorTally {
   int pid = -1;
   int output_fd = -1;
+  int error_fd = -1;  // a file in memory that holds its standard error
+  void CloseOutputs() const;  // for a run whose outputs no one reads
 };
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options = {});

@@ -131,7 +131,10 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
   File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
   // Anything but a plain file where the bulletin goes is refused, as a
   // folder there is.
-  if (target.info && !S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
+  if (target.info && !S_ISREG(target.info->st_mode)) {
+    RaiseRefusal(kAccessDenied, FileOp::kReplace, target.path, "not a plain file",
+                 "name a plain file, or none, as the bulletin");
+  }
   // Held from the read of the list until the new bulletin is in place, so a
   // build that read an older list never moves its bulletin over a newer one.
   WriterTurn turn(target);
@@ -179,7 +182,11 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   ResolvedPath target = FollowLinks(bulletin_path);
   // Nor may it name a lock file: replacing one would part its writers.
-  if (NamesABoardFile(target) || NamesALockFile(target.path)) Raise(kAccessDenied);
+  if (NamesABoardFile(target) || NamesALockFile(target.path)) {
+    RaiseRefusal(kAccessDenied, FileOp::kReplace, target.path,
+                 "it is the door list, the template or a lock file",
+                 "name another file as the bulletin");
+  }
   return target;
 }
 

@@ -10,6 +10,7 @@
 #include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_reader.h"
+#include "files/run_error.h"
 #include "text/cp437.h"
 
 namespace doortally {
@@ -66,7 +67,13 @@ Text CallerNameFromLine(std::string_view line) {
 Text ReadDoorSysUser(const std::string& directory, CallerChoice choice) {
   const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
   std::optional<OpenedFile> found = OpenFirstPlainFile(directory, names, O_RDONLY);
-  if (!found) return Text();
+  if (!found) {
+    Warn("no " + std::string(kDropFileName) + " or " + std::string(kDoor32FileName) + " in " +
+         directory + " (" + AbsolutePath(directory) +
+         "): the play is counted with no caller; fix: the board must write the node's drop "
+         "file there before the door runs, and the first argument must name that folder");
+    return Text();
+  }
   const NameLines lines = LinesOf(names[found->index] == kDoor32FileName, choice);
   LineReader reader(std::move(found->file));
   Text first;

@@ -29,6 +29,22 @@ void StampDate(DoorRecord& record, const std::tm& local) {
   record.LastPlayWeekday = static_cast<std::uint16_t>(local.tm_wday);
 }
 
+// The bulletin shows the doors before the first free one only: a play of a
+// door at or past it is counted where no caller sees it.
+void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
+  const StoredDoorRecords records = list.ReadStoredDoorRecords(0, record_index + 1);
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    if (!records[index].IsFreeSlot()) continue;
+    const std::string door = std::to_string(record_index + 1);
+    const std::string free = std::to_string(index + 1);
+    Warn("door " + door + " lies at or past the first free door, door " + free +
+         ": its play is counted but no bulletin shows it; fix: name the doors from " + free +
+         " to " + door + " with doortally /E, or give the door's batch line a door before " +
+         free);
+    return;
+  }
+}
+
 }  // namespace
 
 DoorListFile RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
@@ -43,6 +59,7 @@ DoorListFile RecordPlay(int record_index, const std::string& drop_directory, Cal
   StampDate(record, now);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);
+  WarnIfPastFirstFreeDoor(list, record_index);
   return list;
 }
 

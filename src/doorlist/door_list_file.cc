@@ -120,7 +120,10 @@ DoorListFile OpenDoorList(LockMode mode) {
 FolderClaim ClaimDoorListForEditing() {
   const std::string list = FindPlainFile(".", kDoorListName).value_or(std::string(kDoorListName));
   std::optional<FolderClaim> claim = FolderClaim::TryClaimFolderOf(list);
-  if (!claim) Raise(kAccessDenied);
+  if (!claim) {
+    RaiseRefusal(kAccessDenied, FileOp::kLock, list, "another editor has the door list open",
+                 "end the other editor first");
+  }
   return std::move(*claim);
 }
 

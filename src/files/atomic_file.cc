@@ -74,8 +74,11 @@ AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
     : target_(std::move(target.path)), held_(held) {
   if (target.info) {
-    if (!S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
-    if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(IoOp::kOther, target_);
+    if (!S_ISREG(target.info->st_mode)) {
+      RaiseRefusal(kAccessDenied, FileOp::kReplace, target_, "not a plain file",
+                   "only a plain file is replaced: name another");
+    }
+    if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(FileOp::kOpenToWrite, target_);
     access_ = FileAccess::Of(target_, target.info->st_mode);
     owner_ = Owner{target.info->st_uid, target.info->st_gid};
   } else if (geteuid() == 0) {
@@ -101,7 +104,7 @@ void AtomicFile::OpenTemporary() {
   }
   // Not supported by this kernel or file system: a named file serves.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    RaiseSystemError(IoOp::kOther, target_);
+    RaiseSystemError(WriteOp(), target_);
   }
 #endif
   NameTemporary(open_mode);
@@ -129,12 +132,14 @@ void AtomicFile::NameTemporary(mode_t open_mode) {
           temp_ = File(fd, temp_path_);
           return;
         }
-        if (errno != EEXIST) RaiseSystemError(IoOp::kOther, target_);
+        if (errno != EEXIST) RaiseSystemError(WriteOp(), target_);
       }
       if (!RemoveTemporaryName(path)) break;
     }
   }
-  Raise(kAccessDenied);
+  RaiseRefusal(kAccessDenied, WriteOp(), target_,
+               "every temporary name beside it is taken by something that may not be removed",
+               "remove the ." + BaseNameOf(target_) + ".tmp files in its folder");
 }
 
 AtomicFile::~AtomicFile() {
@@ -144,11 +149,11 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::GiveOwner() const {
   if (!owner_) return;
   if (!FaultDue() && fchown(temp_.fd(), owner_->uid, owner_->gid) == 0) return;
-  if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
+  if (errno != EPERM) RaiseSystemError(FileOp::kSetAccess, target_);
   // Only root gives a file away; a member of the target's group may still
   // give it that group, so the others of the group keep their access.
   if (!FaultDue() && fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid) == 0) return;
-  if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
+  if (errno != EPERM) RaiseSystemError(FileOp::kSetAccess, target_);
 }
 
 void AtomicFile::Finish() {
@@ -172,7 +177,7 @@ bool AtomicFile::LinkTemporary(const std::string& path) const {
 #endif
   if (linked == 0) return true;
   if (errno == EEXIST) return false;
-  RaiseSystemError(IoOp::kOther, path);
+  RaiseSystemError(WriteOp(), target_);
 }
 
 void AtomicFile::Commit() {
@@ -183,7 +188,7 @@ void AtomicFile::Commit() {
     temp_.Close();
   }
   if (FaultDue() || rename(temp_path_.c_str(), target_.c_str()) != 0)
-    RaiseSystemError(IoOp::kOther, target_);
+    RaiseSystemError(FileOp::kReplace, target_);
   // The name stays noted: the next writer finds nothing under it, or the
   // caller's next WriteWords forgets it.
   committed_ = true;
@@ -201,7 +206,7 @@ bool AtomicFile::CommitIfAbsent() {
   }
   if (FaultDue() || link(temp_path_.c_str(), target_.c_str()) != 0) {
     if (errno == EEXIST) return false;
-    RaiseSystemError(IoOp::kOther, target_);
+    RaiseSystemError(FileOp::kCreate, target_);
   }
   return true;  // the destructor removes the temporary name
 }

@@ -18,6 +18,7 @@
 #include "files/file.h"
 #include "files/file_access.h"
 #include "files/lock_file.h"
+#include "files/run_error.h"
 
 namespace doortally {
 
@@ -62,6 +63,8 @@ class AtomicFile {
     gid_t gid;
   };
 
+  // What making the new file does to the target: replaces it, or creates it.
+  FileOp WriteOp() const { return access_ ? FileOp::kReplace : FileOp::kCreate; }
   void OpenTemporary();
   void Finish();
   void GiveOwner() const;

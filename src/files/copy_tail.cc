@@ -26,20 +26,21 @@ struct Stretch {
 
 // The next stretch of data at or after `at` and before `end`; nothing when
 // only a hole is left. Where the file system cannot tell holes, it is all data.
-std::optional<Stretch> NextData(int fd, std::uint64_t at, std::uint64_t end) {
+std::optional<Stretch> NextData(const File& file, std::uint64_t at, std::uint64_t end) {
 #if defined(SEEK_DATA) && defined(SEEK_HOLE)
+  const int fd = file.fd();
   const off_t data = FaultDue() ? -1 : lseek(fd, static_cast<off_t>(at), SEEK_DATA);
   if (data < 0) {
     if (errno == ENXIO) return std::nullopt;
-    if (errno != EINVAL && errno != EOPNOTSUPP) RaiseSystemError(IoOp::kRead);
+    if (errno != EINVAL && errno != EOPNOTSUPP) RaiseSystemError(FileOp::kRead, file.path());
     return Stretch{at, end};
   }
   if (static_cast<std::uint64_t>(data) >= end) return std::nullopt;
   const off_t hole = FaultDue() ? -1 : lseek(fd, data, SEEK_HOLE);
-  if (hole < 0) RaiseSystemError(IoOp::kRead);
+  if (hole < 0) RaiseSystemError(FileOp::kRead, file.path());
   return Stretch{static_cast<std::uint64_t>(data), std::min(static_cast<std::uint64_t>(hole), end)};
 #else
-  (void)fd;
+  (void)file;
   return Stretch{at, end};
 #endif
 }
@@ -68,7 +69,7 @@ class TailCopier {
         }
         // These say the kernel will not copy between these two files.
         if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
-          RaiseSystemError(IoOp::kOther);
+          RaiseSystemError(FileOp::kWrite, to_.path());
         }
         break;
       }
@@ -96,7 +97,7 @@ void SetLength(const File& file, std::uint64_t length) {
          errno == EINTR) {
     ThrowIfBreakRequested();
   }
-  if (result < 0) RaiseSystemError(IoOp::kWrite);
+  if (result < 0) RaiseSystemError(FileOp::kWrite, file.path());
 }
 
 }  // namespace
@@ -106,7 +107,7 @@ void CopyTail(const File& from, std::uint64_t offset, const File& to) {
   TailCopier copier(from, to);
   std::uint64_t at = offset;
   while (at < end) {
-    const std::optional<Stretch> data = NextData(from.fd(), at, end);
+    const std::optional<Stretch> data = NextData(from, at, end);
     if (!data) break;
     at = data->start;
     while (at < data->end) {

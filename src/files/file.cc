@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <utility>
@@ -88,22 +90,29 @@ class LockDeadline {
 
 // True when a lock request that does not wait was granted, false when
 // another's lock is in the way.
-bool Granted(int request_result) {
+bool Granted(int request_result, const std::string& path) {
   if (request_result == 0) return true;
-  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) RaiseSystemError(IoOp::kOther);
+  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) {
+    RaiseSystemError(FileOp::kLock, path);
+  }
   return false;
 }
 
 // Takes a lock through `try_lock(wait)`: at once when it is free, else by
 // waiting until the deadline or a user break.
 template <typename TryLock>
-void WaitForLock(TryLock try_lock) {
-  if (Granted(try_lock(false))) return;
+void WaitForLock(TryLock try_lock, const std::string& path) {
+  if (Granted(try_lock(false), path)) return;
   LockDeadline deadline;
   while (try_lock(true) != 0) {
-    if (errno != EINTR) RaiseSystemError(IoOp::kOther);
+    if (errno != EINTR) RaiseSystemError(FileOp::kLock, path);
     ThrowIfBreakRequested();
-    if (deadline.Passed()) Raise(kAccessDenied);
+    if (deadline.Passed()) {
+      RaiseRefusal(kAccessDenied, FileOp::kLock, path,
+                   "another process held its lock for " +
+                       std::to_string(LockTimeout().count() / 1000) + " s",
+                   "let the run or the editor that holds it end; a stopped one must be ended");
+    }
   }
 }
 
@@ -125,9 +134,20 @@ int RequestLock(int fd, LockMode mode, bool wait) {
 
 }  // namespace
 
+namespace {
+
+FileOp OpenOpFor(int flags) {
+  return (flags & O_ACCMODE) == O_RDONLY ? FileOp::kOpen : FileOp::kOpenToWrite;
+}
+
+}  // namespace
+
 File File::Open(const std::string& path, int flags) {
   std::optional<File> file = OpenIfExists(path, flags);
-  if (!file) Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, path));
+  if (!file) {
+    errno = ENOENT;
+    RaiseSystemError(OpenOpFor(flags), path);
+  }
   return std::move(*file);
 }
 
@@ -145,7 +165,7 @@ std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name,
   if (fd >= 0) return File(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
-  RaiseSystemError(IoOp::kOther, path);
+  RaiseSystemError(OpenOpFor(flags), path);
 }
 
 File::~File() {
@@ -173,7 +193,7 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
       ThrowIfBreakRequested();
       continue;
     }
-    if (got < 0) RaiseSystemError(IoOp::kRead);
+    if (got < 0) RaiseSystemError(FileOp::kRead, path_);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -185,7 +205,7 @@ std::size_t File::Read(void* buffer, std::size_t size) const {
   while ((got = FaultDue() ? -1 : read(fd_, buffer, size)) < 0 && errno == EINTR) {
     ThrowIfBreakRequested();
   }
-  if (got < 0) RaiseSystemError(IoOp::kRead);
+  if (got < 0) RaiseSystemError(FileOp::kRead, path_);
   return static_cast<std::size_t>(got);
 }
 
@@ -196,7 +216,7 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
     const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
     // No break here: a record is never left half-written.
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) RaiseSystemError(IoOp::kWrite);
+    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
   }
@@ -212,7 +232,7 @@ void File::Write(const void* data, std::size_t size) const {
       ThrowIfBreakRequested();
       continue;
     }
-    if (put < 0) RaiseSystemError(IoOp::kWrite);
+    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
   }
@@ -222,7 +242,7 @@ std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_s
 
 struct stat File::Stat() const {
   struct stat info;
-  if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
+  if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(FileOp::kLookUp, path_);
   return info;
 }
 
@@ -231,7 +251,7 @@ void File::Sync() const {
   while ((result = FaultDue() ? -1 : fdatasync(fd_)) < 0 && errno == EINTR) {
     ThrowIfBreakRequested();
   }
-  if (result < 0) RaiseSystemError(IoOp::kWrite);
+  if (result < 0) RaiseSystemError(FileOp::kWrite, path_);
 }
 
 void File::Close() {
@@ -239,19 +259,35 @@ void File::Close() {
   // POSIX leaves the descriptor state after EINTR unspecified; Linux has
   // closed it, so EINTR is not retried and not a failure.
   const int closed = close(fd);
-  if ((FaultDue() || closed != 0) && errno != EINTR) RaiseSystemError(IoOp::kWrite);
+  if ((FaultDue() || closed != 0) && errno != EINTR) RaiseSystemError(FileOp::kWrite, path_);
 }
 
 void File::Lock(LockMode mode) const {
-  WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); });
+  WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); }, path_);
 }
 
-bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false)); }
+bool File::TryLock(LockMode mode) const {
+  return Granted(RequestLock(fd_, mode, false), path_);
+}
 
 bool File::StillNamedBy(const std::string& path) const {
   const struct stat opened = Stat();
   const std::optional<struct stat> named = StatPath(path);
   return named && SameFile(*named, opened);
+}
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string(".");
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) != nullptr) return buffer;
+  if (realpath(DirectoryOf(path).c_str(), buffer) != nullptr) {
+    return JoinPath(buffer, BaseNameOf(path));
+  }
+  return path.starts_with('/') ? path : JoinPath(CurrentFolder(), path);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -305,44 +341,56 @@ struct Match {
 
 // For each of `names`, the names in `folder` that match it without regard to
 // letter case, other than itself, in byte order: one listing for them all.
-std::vector<std::vector<std::string>> CaseVariants(const WalkedFolder& folder,
-                                                   std::span<const std::string_view> names) {
-  std::vector<std::vector<std::string>> variants(names.size());
+// A folder that cannot be listed has none, and the errno of the failure.
+struct CaseVariants {
+  std::vector<std::vector<std::string>> names;
+  int list_error = 0;
+};
+
+CaseVariants ListCaseVariants(const WalkedFolder& folder, std::span<const std::string_view> names) {
+  CaseVariants variants{std::vector<std::vector<std::string>>(names.size())};
   const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
   if (stream == nullptr) {
+    variants.list_error = errno;
     if (fd >= 0) close(fd);
     return variants;
   }
   while (const dirent* entry = readdir(stream)) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (entry->d_name != names[i] && EqualIgnoringCase(entry->d_name, names[i])) {
-        variants[i].emplace_back(entry->d_name);
+        variants.names[i].emplace_back(entry->d_name);
       }
     }
   }
   closedir(stream);
-  for (std::vector<std::string>& list : variants) std::sort(list.begin(), list.end());
+  for (std::vector<std::string>& list : variants.names) std::sort(list.begin(), list.end());
   return variants;
 }
 
 // The first of `names`, in their order, that `take` takes: each by its exact
-// name, then by its case variants in byte order.
+// name, then by its case variants in byte order. When none is taken and the
+// folder could not be listed, that is the error: a name in another case
+// may be there.
 template <typename Take>
 auto TakeFirst(const WalkedFolder& folder, std::span<const std::string_view> names, Take take)
     -> std::optional<Match<typename decltype(take(std::string()))::value_type>> {
   using Taken = typename decltype(take(std::string()))::value_type;
-  std::optional<std::vector<std::vector<std::string>>> variants;
+  std::optional<CaseVariants> variants;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string exact(names[i]);
     if (std::optional<Taken> taken = take(exact)) return Match<Taken>{std::move(*taken), i, exact};
     // The usual case, the first name exactly, costs no listing.
-    if (!variants) variants = CaseVariants(folder, names);
-    for (const std::string& variant : (*variants)[i]) {
+    if (!variants) variants = ListCaseVariants(folder, names);
+    for (const std::string& variant : variants->names[i]) {
       if (std::optional<Taken> taken = take(variant)) {
         return Match<Taken>{std::move(*taken), i, variant};
       }
     }
+  }
+  if (variants && variants->list_error != 0) {
+    errno = variants->list_error;
+    RaiseSystemError(FileOp::kList, folder.path());
   }
   return std::nullopt;
 }
@@ -374,7 +422,10 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
 std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
                                              std::span<const std::string_view> names, int flags) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
-  if (!folder) Raise(kPathNotFound);
+  if (!folder) {
+    RaiseRefusal(kPathNotFound, FileOp::kLookUp, std::string(dir), "no folder of that name",
+                 "the folder must exist and be searchable (x) by this account");
+  }
   auto match = TakeFirst(*folder, names, [&](const std::string& name) {
     return OpenPlainFileIn(*folder, name, flags);
   });
@@ -390,7 +441,8 @@ File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
     });
     if (match) return std::move(match->taken);
   }
-  Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, JoinPath(dir, name)));
+  errno = ENOENT;
+  RaiseSystemError(OpenOpFor(flags), JoinPath(dir, name));
 }
 
 }  // namespace doortally

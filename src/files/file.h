@@ -81,6 +81,11 @@ class File {
   std::string path_;
 };
 
+// The folder the run is in, as an absolute path ("." when it cannot be told).
+std::string CurrentFolder();
+// `path` as an absolute path, for messages: its links followed as far as
+// it exists, else joined to the current folder.
+std::string AbsolutePath(const std::string& path);
 // `dir` joined with `name`; "." gives the bare name.
 std::string JoinPath(std::string_view dir, std::string_view name);
 // The folder part of a path ("." for a bare name) and its last part.

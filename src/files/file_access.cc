@@ -35,7 +35,7 @@ FileAccess FileAccess::Of(const std::string& path, mode_t mode) {
   const acl_t acl = FaultDue() ? nullptr : acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
   if (acl == nullptr) {
     if (NoAclsHere(errno)) return access;
-    RaiseSystemError(IoOp::kOther, path);
+    RaiseSystemError(FileOp::kSetAccess, path);
   }
   access.acl_.reset(acl);
   // Its mask entry is the group's bits, so taking execute out of every entry
@@ -50,9 +50,9 @@ void FileAccess::ApplyTo(int fd, const std::string& path) const {
     // sets those bits, and replaces what the new file took from its folder's
     // default ACL, so the file ends as the old one was.
     if (!FaultDue() && acl_set_fd(fd, static_cast<acl_t>(acl_.get())) == 0) return;
-    if (!NoAclsHere(errno)) RaiseSystemError(IoOp::kOther, path);
+    if (!NoAclsHere(errno)) RaiseSystemError(FileOp::kSetAccess, path);
   }
-  if (FaultDue() || fchmod(fd, mode_) != 0) RaiseSystemError(IoOp::kOther, path);
+  if (FaultDue() || fchmod(fd, mode_) != 0) RaiseSystemError(FileOp::kSetAccess, path);
 }
 
 }  // namespace doortally

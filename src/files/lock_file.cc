@@ -38,8 +38,11 @@ std::optional<File> OpenExisting(const std::string& path) {
   const int fd = OpenRetrying(path, kOpenFlags, 0);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
-    if (errno == ELOOP) Raise(kAccessDenied);  // a link: never ours
-    RaiseSystemError(IoOp::kOther, path);
+    if (errno == ELOOP) {
+      RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path,
+                   "a symbolic link where the lock file goes", "remove the link");
+    }
+    RaiseSystemError(FileOp::kOpenToWrite, path);
   }
   return File::Adopt(fd, path);
 }
@@ -50,7 +53,7 @@ void GiveAccess(int fd, const LockFileAccess& access, const std::string& path) {
   if (fchown(fd, access.uid, access.gid) != 0 && errno == EPERM) {
     (void)!fchown(fd, static_cast<uid_t>(-1), access.gid);
   }
-  if (FaultDue() || fchmod(fd, access.mode) != 0) RaiseSystemError(IoOp::kOther, path);
+  if (FaultDue() || fchmod(fd, access.mode) != 0) RaiseSystemError(FileOp::kSetAccess, path);
 }
 
 // A new lock file, its access given before anyone can open it; nothing
@@ -66,10 +69,10 @@ std::optional<File> Create(const std::string& path, const LockFileAccess& access
     // link() never replaces a name, and never follows a link that holds it.
     if (linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return file;
     if (errno == EEXIST) return std::nullopt;
-    if (errno != ENOENT) RaiseSystemError(IoOp::kOther, path);
+    if (errno != ENOENT) RaiseSystemError(FileOp::kCreate, path);
     // No /proc here: a named file serves.
   } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-    RaiseSystemError(IoOp::kOther, path);
+    RaiseSystemError(FileOp::kCreate, path);
   }
 #endif
   // The mode goes with the open too, so that with the umask the board's
@@ -77,7 +80,7 @@ std::optional<File> Create(const std::string& path, const LockFileAccess& access
   const int fd = OpenRetrying(path, kOpenFlags | O_CREAT | O_EXCL, access.mode);
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
-    RaiseSystemError(IoOp::kOther, path);
+    RaiseSystemError(FileOp::kCreate, path);
   }
   File file = File::Adopt(fd, path);
   GiveAccess(fd, access, path);
@@ -129,12 +132,18 @@ LockFile LockFile::Beside(const ResolvedPath& guarded, std::string_view suffix) 
   for (;;) {
     if (std::optional<File> file = OpenExisting(path)) {
       LockFile lock(std::move(*file));
-      if (!S_ISREG(lock.info_.st_mode)) Raise(kAccessDenied);
+      if (!S_ISREG(lock.info_.st_mode)) {
+        RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path, "not a plain file",
+                     "remove what is there: a lock file is made anew");
+      }
       return lock;
     }
     const std::string folder_path = DirectoryOf(path);
     const std::optional<struct stat> folder = StatPath(folder_path);
-    if (!folder) Raise(kPathNotFound);
+    if (!folder) {
+      RaiseRefusal(kPathNotFound, FileOp::kLookUp, folder_path, "no folder of that name",
+                   "the folder " + folder_path + " must exist");
+    }
     if (std::optional<File> file = Create(path, NewLockFileAccess(guarded.info, *folder))) {
       return LockFile(std::move(*file));
     }
@@ -151,7 +160,7 @@ LockFileState LockFile::ReadState() const {
          errno == EINTR) {
     ThrowIfBreakRequested();
   }
-  if (got < 0) RaiseSystemError(IoOp::kRead);
+  if (got < 0) RaiseSystemError(FileOp::kRead, file_.path());
   LockFileState state;
   std::memcpy(state.words.data(), bytes, kWordBytes);
   const std::size_t length = bytes[kWordBytes];
@@ -168,7 +177,10 @@ void LockFile::WriteWords(const std::array<std::uint64_t, 5>& words) const {
 
 void LockFile::WritePendingTemporary(std::string_view name) const {
   unsigned char bytes[1 + kNameBytes];
-  if (name.size() > kNameBytes) Raise(kAccessDenied);
+  if (name.size() > kNameBytes) {
+    RaiseRefusal(kAccessDenied, FileOp::kWrite, file_.path(), "a temporary name over 255 bytes",
+                 "give the file a shorter name");
+  }
   bytes[0] = static_cast<unsigned char>(name.size());
   std::memcpy(bytes + 1, name.data(), name.size());
   file_.WriteAt(kWordBytes, bytes, 1 + name.size());

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "files/account_names.h"
 #include "files/run_error.h"
 
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
@@ -59,7 +61,7 @@ int OpenFolderWithNoLink(const std::string& path) {
 
 WalkedFolder OpenRoot() {
   const int fd = OpenFolderAt(AT_FDCWD, "/");
-  if (fd < 0) RaiseSystemError(IoOp::kOther, "/");
+  if (fd < 0) RaiseSystemError(FileOp::kLookUp, "/");
   return WalkedFolder(fd, "/");
 }
 
@@ -96,18 +98,44 @@ struct Walk {
   // The link `name` in the current folder, judged by the rule: its target's
   // steps come next.
   void FollowLink(const std::string& name, const struct stat& link) {
-    if (++links > kMostLinks) Raise(kPathNotFound);  // a loop, as ELOOP would report
+    const std::string path = JoinPath(folder.path(), name);
+    if (++links > kMostLinks) {
+      // A loop, as ELOOP would report.
+      RaiseRefusal(kPathNotFound, FileOp::kFollowLink, path,
+                   "more than " + std::to_string(kMostLinks) + " links on the way: a loop");
+    }
     if (link.st_uid != geteuid() && link.st_uid != folder.Info().st_uid &&
         IsSharedFolder(folder.Info())) {
-      Raise(kAccessDenied);
+      RaiseRefusal(kAccessDenied, FileOp::kFollowLink, path, RefusedLinkReason(link),
+                   "the link must belong to this account or to the folder's owner, or the "
+                   "folder be writable by its owner alone");
     }
     char target[PATH_MAX];
     const ssize_t size = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
-    if (size < 0) RaiseSystemError(IoOp::kOther, JoinPath(folder.path(), name));
-    if (size == 0 || static_cast<std::size_t>(size) == sizeof target) Raise(kPathNotFound);
+    if (size < 0) RaiseSystemError(FileOp::kFollowLink, path);
+    if (size == 0 || static_cast<std::size_t>(size) == sizeof target) {
+      RaiseRefusal(kPathNotFound, FileOp::kFollowLink, path, "its target is empty or too long");
+    }
     const std::string_view text(target, static_cast<std::size_t>(size));
     PushSteps(text, steps);
     if (text.front() == '/') folder = OpenRoot();
+  }
+
+  // Why the link rule refuses `link` in the current folder.
+  std::string RefusedLinkReason(const struct stat& link) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(folder.Info().st_mode & 07777));
+    return "the link is " + AccountText(link.st_uid) + "'s, in a folder that others may write (" +
+           "mode " + mode + ") and that " + AccountText(folder.Info().st_uid) +
+           " owns; such a link is followed only when it is this account's or the folder "
+           "owner's";
+  }
+
+  // A step that failed for a reason other than its absence (a folder that
+  // may not be searched) ends the run: it is no proof that nothing is there.
+  void RaiseUnlessAbsent(const std::string& step) {
+    if (errno == ENOENT || errno == ENOTDIR) return;
+    RaiseSystemError(FileOp::kLookUp, JoinPath(folder.path(), step));
   }
 
   // The walk can go no further at `step`: the steps left stay as they are.
@@ -127,10 +155,14 @@ struct Walk {
       struct stat info;
       if (step == "..") {
         const int fd = OpenFolderAt(folder.fd(), "..");
-        if (fd < 0) return Stop(std::move(step));
+        if (fd < 0) {
+          RaiseUnlessAbsent(step);
+          return Stop(std::move(step));
+        }
         folder = WalkedFolder(fd, ParentPath(folder.path()));
       } else if (steps.empty() && !to_folder) {
         if (fstatat(folder.fd(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+          RaiseUnlessAbsent(step);
           return WalkEnd{std::move(folder), std::move(step), std::nullopt};
         }
         if (!S_ISLNK(info.st_mode)) return WalkEnd{std::move(folder), std::move(step), info};
@@ -142,6 +174,7 @@ struct Walk {
                  S_ISLNK(info.st_mode)) {
         FollowLink(step, info);
       } else {
+        RaiseUnlessAbsent(step);
         return Stop(std::move(step));
       }
     }
@@ -184,7 +217,7 @@ const struct stat& WalkedFolder::Info() const {
   if (!info_) {
     struct stat info;
     const int result = fd_ == AT_FDCWD ? stat(".", &info) : fstat(fd_, &info);
-    if (result != 0) RaiseSystemError(IoOp::kOther, path_);
+    if (result != 0) RaiseSystemError(FileOp::kLookUp, path_);
     info_ = info;
   }
   return *info_;

@@ -1,9 +1,19 @@
 #include "files/run_error.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+
+#include "files/account_names.h"
+#include "files/file.h"
 
 namespace doortally {
 namespace {
@@ -43,6 +53,130 @@ bool ParentMissing(std::string_view path) {
   return stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode);
 }
 
+IoOp IoOpOf(FileOp op) {
+  if (op == FileOp::kRead) return IoOp::kRead;
+  if (op == FileOp::kWrite) return IoOp::kWrite;
+  return IoOp::kOther;
+}
+
+std::string OperationWords(FileOp op) {
+  switch (op) {
+    case FileOp::kOpen:
+      return "open";
+    case FileOp::kOpenToWrite:
+      return "open to read and write";
+    case FileOp::kCreate:
+      return "create";
+    case FileOp::kReplace:
+      return "replace";
+    case FileOp::kLock:
+      return "lock";
+    case FileOp::kRead:
+      return "read";
+    case FileOp::kWrite:
+      return "write";
+    case FileOp::kLookUp:
+      return "look up";
+    case FileOp::kList:
+      return "list the folder";
+    case FileOp::kFollowLink:
+      return "follow the link";
+    case FileOp::kSetAccess:
+      return "set the owner and mode of";
+  }
+  return "use";
+}
+
+// "owner NAME (uid N), group NAME (gid N), mode 0644" of what `path` names.
+std::string OwnerText(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "unknown owner";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "owner " + AccountText(info.st_uid) + ", group " + GroupText(info.st_gid) + ", mode " +
+         mode;
+}
+
+bool Searchable(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0;
+}
+
+std::string FolderWords(const std::string& folder) {
+  return folder == "." ? "the folder the run was in" : "the folder " + folder;
+}
+
+// What to change for the common failures, named by file and folder.
+std::string FixFor(FileOp op, int err, const std::string& path) {
+  const std::string name = BaseNameOf(path);
+  const std::string folder = DirectoryOf(path);
+  if (err == EACCES || err == EPERM) {
+    const std::string unsearchable = FolderWords(folder) + " (" + OwnerText(folder) +
+                                     ") and each folder above it must be searchable (x) by this "
+                                     "account";
+    switch (op) {
+      case FileOp::kOpen:
+        if (!Searchable(folder)) return unsearchable;
+        return name + " (" + OwnerText(path) + ") must be readable by this account";
+      case FileOp::kOpenToWrite:
+        if (!Searchable(folder)) return unsearchable;
+        return name + " (" + OwnerText(path) + ") must be readable and writable by this account";
+      case FileOp::kCreate:
+        return FolderWords(folder) + " (" + OwnerText(folder) +
+               ") must be writable by this account for " + name + " to be made there";
+      case FileOp::kReplace:
+        return FolderWords(folder) + " (" + OwnerText(folder) +
+               ") must be writable by this account for " + name + " to be replaced";
+      case FileOp::kLookUp:
+        return unsearchable;
+      case FileOp::kList:
+        return FolderWords(path) + " (" + OwnerText(path) +
+               ") must be readable (r) by this account for a name in another letter case to "
+               "be found there";
+      case FileOp::kSetAccess:
+        return name + " (" + OwnerText(path) +
+               ") gets its owner, group and mode only from its owner or root";
+      default:
+        return {};
+    }
+  }
+  switch (err) {
+    case ENOENT:
+      if (ParentMissing(path)) return FolderWords(folder) + " does not exist";
+      if (op != FileOp::kOpen && op != FileOp::kOpenToWrite) return {};
+      if (folder == ".") {
+        return name +
+               " must be in the folder the run was in: run doortally in the board's folder that "
+               "holds it, or put it there";
+      }
+      return name + " must be in " + FolderWords(folder);
+    case EROFS:
+      return "the file system of " + name + " must be mounted read-write";
+    case ENOSPC:
+    case EDQUOT:
+      return "free space (or quota) on the file system of " + name;
+    case EMFILE:
+    case ENFILE:
+      return "raise the limit of open files (ulimit -n)";
+    default:
+      return {};
+  }
+}
+
+ErrorDetail DetailFor(FileOp op, const std::string& path, std::string reason, std::string fix) {
+  return ErrorDetail{op,
+                     path,
+                     AbsolutePath(path),
+                     std::move(reason),
+                     std::move(fix),
+                     CurrentFolder(),
+                     AccountText(geteuid())};
+}
+
+std::vector<std::string>& PendingWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
 }  // namespace
 
 void Raise(int code) { throw RunError{code}; }
@@ -65,8 +199,27 @@ int ErrorCodeForErrno(int err, IoOp op, std::string_view path) {
   return kUnlistedSystemError;
 }
 
-void RaiseSystemError(IoOp op, std::string_view path) {
-  Raise(ErrorCodeForErrno(errno, op, path));
+void RaiseSystemError(FileOp op, const std::string& path) {
+  const int err = errno;
+  const int code = ErrorCodeForErrno(err, IoOpOf(op), path);
+  throw RunError{code, DetailFor(op, path, std::strerror(err), FixFor(op, err, path))};
 }
+
+void RaiseRefusal(int code, FileOp op, const std::string& path, std::string reason,
+                  std::string fix) {
+  throw RunError{code, DetailFor(op, path, std::move(reason), std::move(fix))};
+}
+
+std::string DetailText(const ErrorDetail& detail) {
+  std::string text = OperationWords(detail.op) + " " + detail.path;
+  if (detail.resolved != detail.path) text += " (" + detail.resolved + ")";
+  text += ": " + detail.reason + "; run in " + detail.folder + " as " + detail.account;
+  if (!detail.fix.empty()) text += "; fix: " + detail.fix;
+  return text;
+}
+
+void Warn(std::string text) { PendingWarnings().push_back(std::move(text)); }
+
+std::vector<std::string> TakeWarnings() { return std::exchange(PendingWarnings(), {}); }
 
 }  // namespace doortally

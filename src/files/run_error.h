@@ -1,15 +1,48 @@
 // The run-time error of DoorTally: every failed system call ends the run as
 // one of these, carrying the error number that the exit report names and the
-// process returns. Raised here, in the file layer, and caught in one place
-// (the shell); no operation returns an error status.
+// process returns, and what failed and why, which the log and standard error
+// add so that a sysop can see what to fix. Raised here, in the file layer, and
+// caught in one place (the shell); no operation returns an error status.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace doortally {
 
+// What was being done to a file when its call failed.
+enum class FileOp {
+  kOpen,         // to read it
+  kOpenToWrite,  // to write it where it is
+  kCreate,       // a new file in its folder
+  kReplace,      // a new copy moved over it, made in its folder
+  kLock,
+  kRead,
+  kWrite,
+  kLookUp,  // a step of its path
+  kList,    // its folder, to find its name in another letter case
+  kFollowLink,
+  kSetAccess,  // its owner, group or mode
+};
+
+// What failed and why, said where the error is raised, with the run's
+// folder and account. The exit report keeps the error table's words; the
+// log and standard error show this too.
+struct ErrorDetail {
+  FileOp op = FileOp::kOpen;
+  std::string path;      // the file as given
+  std::string resolved;  // the same as an absolute path
+  std::string reason;    // the system's reason, or DoorTally's own refusal
+  std::string fix;       // what to change, for the common cases; may be empty
+  std::string folder;    // the folder the run was in
+  std::string account;   // the account the run was, "name (uid N)"
+};
+
 struct RunError {
   int code;
+  std::optional<ErrorDetail> detail = std::nullopt;  // nothing: a fault with no file
 };
 
 // A user break (Ctrl-C, TERM, HUP): a halt with status 255 and no error line.
@@ -35,13 +68,30 @@ inline constexpr int kUserBreakStatus = 255;
 // Which kind of call failed; EIO reports differently for each.
 enum class IoOp { kRead, kWrite, kOther };
 
+// An error with no file to name (the console, the heap, a damaged list).
 [[noreturn]] void Raise(int code);
 
 // The error number for an errno, by the table in run_error.cc. ENOENT is
 // reported as 3 when `path` is given and a directory on its way is missing.
 int ErrorCodeForErrno(int err, IoOp op, std::string_view path = {});
 
-// Raises the error for the current errno.
-[[noreturn]] void RaiseSystemError(IoOp op, std::string_view path = {});
+// Raises the error for the current errno, from `op` on `path`.
+[[noreturn]] void RaiseSystemError(FileOp op, const std::string& path);
+
+// Raises `code` for a refusal of DoorTally's own (a link the link rule
+// refuses, something not a plain file, a lock not had in time): `reason`
+// says why, `fix` what to change.
+[[noreturn]] void RaiseRefusal(int code, FileOp op, const std::string& path, std::string reason,
+                               std::string fix = {});
+
+// "OP PATH (RESOLVED): REASON; run in FOLDER as ACCOUNT; FIX", the words the
+// log and standard error add to the error line.
+std::string DetailText(const ErrorDetail& detail);
+
+// Something wrong that ends no run but that a sysop must hear of (a play
+// with no drop file): noted where it is found, reported by the shell with
+// the run's end, in the order noted.
+void Warn(std::string text);
+std::vector<std::string> TakeWarnings();
 
 }  // namespace doortally

@@ -18,7 +18,7 @@ void WriterTurn::NoteTarget() {
   } else if (errno == ENOENT) {
     info_.reset();
   } else {
-    RaiseSystemError(IoOp::kOther, target_);
+    RaiseSystemError(FileOp::kLookUp, target_);
   }
 }
 

@@ -88,7 +88,9 @@ void RunImport(const Words& words) {
 
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
-void DoNothing(const Words&) {}
+void MatchNoMode(const Words&) {
+  Warn("the command line matches no mode, so nothing was done; try doortally --help");
+}
 
 struct Mode {
   std::string_view name;  // as the system log names it
@@ -107,7 +109,7 @@ Mode SelectMode(const Words& words) {
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
   if (words.size() == 3) return {"play", RunPlayMode};
-  return {"no", DoNothing};
+  return {"no", MatchNoMode};
 }
 
 }  // namespace
@@ -140,6 +142,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
     ThrowIfBreakRequested();
   } catch (const RunError& error) {
     end = {error.code, true};
+    end.detail = error.detail;
   } catch (const BadSetting& error) {
     end = {kBadSetting, true, error.message};
   } catch (const ImportError& error) {
@@ -149,8 +152,10 @@ int RunDoorTally(const std::vector<std::string>& words) {
   } catch (const std::bad_alloc&) {
     end = {kHeapOverflow, true};
   }
-  if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
+  const std::vector<RunNotice> notices = RunNotices(mode.name, words, end);
+  LogNotices(notices);
   ExitReport(end, exit_banner, report_notes, report_charset);
+  WriteNoticesToStandardError(notices);
   // A break that came while the report was written ends the run as any
   // other break does.
   if (BreakRequested()) return kUserBreakStatus;

@@ -3,11 +3,13 @@
 // play and reset mode, and its only error output in every mode.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "console/charset.h"
+#include "files/run_error.h"
 #include "text/short_string.h"
 
 namespace doortally {
@@ -20,6 +22,9 @@ struct EndState {
   int exit_code = 0;
   bool run_error = false;  // a halt with a nonzero code prints no error line
   std::string message;     // the error's text when it is not the table's
+  // What failed and why, for the log and standard error only: the report
+  // keeps the table's words.
+  std::optional<ErrorDetail> detail;
 };
 
 // The error table's text for a run-time error number.

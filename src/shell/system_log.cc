@@ -1,23 +1,54 @@
 #include "shell/system_log.h"
 
 #include <syslog.h>
+#include <unistd.h>
+
+#include "console/write_all.h"
 
 namespace doortally {
+namespace {
 
-std::string SystemLogLine(std::string_view mode, const std::vector<std::string>& words, int code,
-                          std::string_view text) {
+std::string LineHead(std::string_view mode, const std::vector<std::string>& words) {
   std::string line = std::string(mode) + " mode, arguments";
   for (const std::string& word : words) line += " " + word;
-  line += ": error " + std::to_string(code) + " " + std::string(text);
   return line;
 }
 
-void LogRunError(std::string_view mode, const std::vector<std::string>& words, int code,
-                 std::string_view text) {
+}  // namespace
+
+std::string SystemLogLine(std::string_view mode, const std::vector<std::string>& words, int code,
+                          std::string_view text, const std::optional<ErrorDetail>& detail) {
+  std::string line = LineHead(mode, words);
+  line += ": error " + std::to_string(code) + " " + std::string(text);
+  if (detail) line += "; " + DetailText(*detail);
+  return line;
+}
+
+std::vector<RunNotice> RunNotices(std::string_view mode, const std::vector<std::string>& words,
+                                  const EndState& end) {
+  std::vector<RunNotice> notices;
+  for (const std::string& warning : TakeWarnings()) {
+    notices.push_back({LOG_WARNING, LineHead(mode, words) + ": warning: " + warning});
+  }
+  if (end.run_error) {
+    notices.push_back(
+        {LOG_ERR, SystemLogLine(mode, words, end.exit_code, ErrorText(end), end.detail)});
+  }
+  return notices;
+}
+
+void LogNotices(std::span<const RunNotice> notices) {
+  if (notices.empty()) return;
   // LOG_PID tells the nodes apart; no LOG_CONS: a missing log is no error.
   openlog("doortally", LOG_PID, LOG_USER);
-  syslog(LOG_ERR, "%s", SystemLogLine(mode, words, code, text).c_str());
+  for (const RunNotice& notice : notices) syslog(notice.priority, "%s", notice.line.c_str());
   closelog();
+}
+
+void WriteNoticesToStandardError(std::span<const RunNotice> notices) {
+  std::string text;
+  for (const RunNotice& notice : notices) text += "doortally: " + notice.line + "\n";
+  if (!text.empty()) WriteAll(STDERR_FILENO, text);
 }
 
 }  // namespace doortally

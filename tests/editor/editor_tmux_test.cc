@@ -107,15 +107,31 @@ class EditorTmuxTest : public ::testing::Test {
     return pane;
   }
   std::string DoorList(const EditorPane& pane) { return ReadFileBytes(pane.DoorListPath()); }
-  // The run ends with this status, the banner and this error line alone on
-  // the normal screen, and the terminal as it was found.
-  void ExpectEndsWithError(EditorPane& pane, int status, const std::string& error_line) {
+  // The run ends with this status, the banner and this error line on the
+  // normal screen, then standard error's line (wrapped at the pane's width)
+  // naming the door list and what to fix, and the terminal as it was found.
+  void ExpectEndsWithError(EditorPane& pane, int status, const std::string& error_line,
+                           const std::string& fix) {
     EXPECT_EQ(pane.WaitForExit(), status);
+    const std::string detail_head =
+        "doortally: editor mode, arguments /E: error " + std::to_string(status) + " ";
+    // Compared without blanks: a row's trailing ones, where the line wraps,
+    // are not told apart from the screen's.
+    const auto squeezed = [](std::string text) {
+      std::erase(text, ' ');
+      return text;
+    };
     EXPECT_TRUE(pane.WaitFor(
         [&](const PaneScreen& s) {
-          return ShowsOnly(s, {std::string(kStartupBanner), error_line});
+          std::string rest;
+          for (int r = 3; r <= s.rows(); ++r) rest += s.Row(r);
+          rest = squeezed(rest);
+          return s.Row(1) == kStartupBanner && s.Row(2) == error_line &&
+                 rest.starts_with(squeezed(detail_head)) &&
+                 rest.find("/board/qtdrlist.dat") != std::string::npos &&
+                 rest.ends_with(squeezed("fix: " + fix));
         },
-        "the banner and " + error_line));
+        "the banner, " + error_line + " and the fix: " + fix));
     EXPECT_EQ(pane.TerminalState(), EditorPane::kRestored);
   }
   // Esc in the grid: the save, a normal end, and the list as expected.
@@ -497,7 +513,7 @@ TEST_F(OneEditorTest, ASecondEditorIsRefusedAtOnceWhilePlaysGoOn) {
     SCOPED_TRACE("a second editor in " + folder);
     const std::vector<std::string> files = Listing(folder);
     auto second = Second(folder);
-    ExpectEndsWithError(*second, 5, "ERROR :FILE ACCESS DENIED");
+    ExpectEndsWithError(*second, 5, "ERROR :FILE ACCESS DENIED", "end the other editor first");
     EXPECT_EQ(DoorList(*first), list);
     EXPECT_EQ(Listing(folder), files);
   }
@@ -583,7 +599,9 @@ TEST_F(EditorTmuxTest, DoorListRemovedWhileRunningIsErrorTwoAtTheNextOperation) 
   pane->Keys({"Down"});  // moving needs no file
   ASSERT_TRUE(pane->WaitForText("GAME NUM:002"));
   pane->Keys({"IC"});
-  ExpectEndsWithError(*pane, 2, "ERROR :FILE NOT FOUND");
+  ExpectEndsWithError(*pane, 2, "ERROR :FILE NOT FOUND",
+                      "qtdrlist.dat must be in the folder the run was in: run doortally in the "
+                      "board's folder that holds it, or put it there");
   EXPECT_TRUE(Listing(pane->board()).empty());  // nothing made up in its place
 }
 

@@ -74,7 +74,7 @@ TEST(KillTest, APlayKilledAnywhereLeavesWholeFiles) {
         testing::FileExists("doors.ans") ? ReadFileBytes("doors.ans") : std::string();
     const testing::RunningDoorTally play =
         testing::StartDoorTallyBinary({"node1", std::to_string(1 + round % 40), "doors.ans"});
-    close(play.output_fd);
+    play.CloseOutputs();
     KillAfter(play.pid, std::uniform_int_distribution<int>(0, 3000)(random));
     ExpectWholeList();
     ExpectOldOrWholeBulletin(old_bulletin);
@@ -127,7 +127,7 @@ TEST(KillTest, AResetKilledAnywhereLeavesTheListAsItWasOrWhollyReset) {
   for (int round = 0; round < kKills; ++round) {
     testing::WriteFileBytes("qtdrlist.dat", before);
     const testing::RunningDoorTally run = testing::StartDoorTallyBinary({"/C"});
-    close(run.output_fd);
+    run.CloseOutputs();
     KillAfter(run.pid, std::uniform_int_distribution<int>(0, 3000)(random));
     const std::string after = ReadFileBytes("qtdrlist.dat");
     ASSERT_TRUE(after == before || after == reset) << "round " << round;

@@ -52,7 +52,7 @@ class LiveRun {
       kill(running_.pid, SIGKILL);
       waitpid(running_.pid, nullptr, 0);
     }
-    close(running_.output_fd);
+    running_.CloseOutputs();
   }
   LiveRun(const LiveRun&) = delete;
   LiveRun& operator=(const LiveRun&) = delete;

@@ -21,8 +21,8 @@ namespace {
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-// The messages the socket has received, each without its "<priority>date
-// ident[pid]: " head, which must be that of an error of the user facility.
+// The messages the socket has received, each as its "<priority>" and its
+// body, without the "date ident[pid]: " between them.
 std::vector<std::string> Received(int socket_fd) {
   std::vector<std::string> messages;
   char buffer[4096];
@@ -30,14 +30,22 @@ std::vector<std::string> Received(int socket_fd) {
   while ((got = recv(socket_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
     const std::string message(buffer, static_cast<std::size_t>(got));
     const std::size_t body = message.find("]: ");
-    EXPECT_EQ(message.rfind("<11>", 0), 0u) << message;  // LOG_USER | LOG_ERR
+    const std::size_t priority_end = message.find('>');
     EXPECT_NE(message.find(" doortally["), std::string::npos) << message;
-    messages.push_back(body == std::string::npos ? message : message.substr(body + 3));
+    if (body == std::string::npos || priority_end == std::string::npos) {
+      messages.push_back(message);
+    } else {
+      messages.push_back(message.substr(0, priority_end + 1) + message.substr(body + 3));
+    }
   }
   return messages;
 }
 
-TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
+// LOG_USER with LOG_ERR and LOG_WARNING.
+constexpr const char* kError = "<11>";
+constexpr const char* kWarning = "<12>";
+
+TEST(SystemLogTest, EveryErrorAndWarningWritesOneLineAndNoLogIsNoError) {
   testing::ScopedTempDir dir;
   WriteFileBytes("qtdrlist.dat", testing::DoorListBytes(testing::DoorListWithNames({"KEEP"})));
   WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
@@ -64,6 +72,7 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
       {{"node1", "1", "b.ans"}, {"DOORTALLY_CALLER=alias"}, 78},
       {{"node1", "1", "b.ans"}, {}, 0},
       {{"--help"}, {}, 0},
+      {{"/e"}, {}, 0},
   };
   const int status = testing::InPrivateMounts([&] {
 #if defined(__linux__)
@@ -72,11 +81,15 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
     if (mount("dev", "/dev", nullptr, MS_BIND, nullptr) != 0) return testing::kCannotMount;
 #endif
     std::string statuses;
+    std::string errors;
     for (const Row& row : rows) {
       testing::RunOptions options;
       options.environment = row.environment;
-      statuses += std::to_string(testing::RunDoorTallyBinary(row.line, options).status) + " ";
+      const testing::RunResult run = testing::RunDoorTallyBinary(row.line, options);
+      statuses += std::to_string(run.status) + " ";
+      errors += run.error_output;
     }
+    WriteFileBytes("errors", errors);
     // No log socket at all: the run ends as it always has.
     unlink("/dev/log");
     const testing::RunResult unlogged = testing::RunDoorTallyBinary({"nonode", "1", "b.ans"});
@@ -89,14 +102,37 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
   std::string expected_statuses;
   for (const Row& row : rows) expected_statuses += std::to_string(row.status) + " ";
   EXPECT_EQ(ReadFileBytes("statuses"), expected_statuses);
-  EXPECT_EQ(Received(log_socket),
-            (std::vector<std::string>{
-                "play mode, arguments nonode 1 b.ans: error 3 PATH NOT FOUND",
-                "bulletin mode, arguments /B nowhere/b.ans: error 3 PATH NOT FOUND",
-                "editor mode, arguments /E: error 152 DRIVE NOT READY",
-                "play mode, arguments node1 1 b.ans: error 78 "
-                "DOORTALLY_CALLER MUST BE UNSET, handle OR real",
-            }));
+  // Each error line names the file, as given and resolved, the run's folder,
+  // its account and the fix; a fault with no file (the console, a setting)
+  // has the error alone.
+  const std::string in_folder = "; run in " + dir.path() + " as ";
+  const std::vector<std::string> expected = {
+      std::string(kError) + "play mode, arguments nonode 1 b.ans: error 3 PATH NOT FOUND; look up "
+          "nonode (" + dir.path() + "/nonode): no folder of that name" + in_folder,
+      std::string(kError) + "bulletin mode, arguments /B nowhere/b.ans: error 3 PATH NOT FOUND; "
+          "look up nowhere (" + dir.path() + "/nowhere): no folder of that name" + in_folder,
+      std::string(kError) + "editor mode, arguments /E: error 152 DRIVE NOT READY",
+      std::string(kError) + "play mode, arguments node1 1 b.ans: error 78 "
+          "DOORTALLY_CALLER MUST BE UNSET, handle OR real",
+      std::string(kWarning) + "play mode, arguments node1 1 b.ans: warning: no DOOR.SYS or "
+          "DOOR32.SYS in node1 (" + dir.path() + "/node1): the play is counted with no caller; "
+          "fix: ",
+      std::string(kWarning) + "no mode, arguments /e: warning: the command line matches no "
+          "mode, so nothing was done; try doortally --help",
+  };
+  const std::vector<std::string> received = Received(log_socket);
+  ASSERT_EQ(received.size(), expected.size());
+  std::string standard_error;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(received[i].starts_with(expected[i])) << received[i] << "\n" << expected[i];
+    // Standard error has the same line, without the priority.
+    standard_error += "doortally: " + received[i].substr(4) + "\n";
+  }
+  EXPECT_TRUE(received[0].ends_with("fix: the folder must exist and be searchable (x) by "
+                                    "this account"))
+      << received[0];
+  EXPECT_TRUE(received[1].ends_with("fix: the folder nowhere must exist")) << received[1];
+  EXPECT_EQ(ReadFileBytes("errors"), standard_error);
   EXPECT_EQ(ReadFileBytes("unlogged"), "3 DoorTally " DOORTALLY_VERSION
                                        " - Copyright (C) 2026 by Lantern Hill Software\n"
                                        "ERROR :PATH NOT FOUND\n");
