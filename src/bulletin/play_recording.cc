@@ -38,9 +38,9 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
     const std::string door = std::to_string(record_index + 1);
     const std::string free = std::to_string(index + 1);
     Warn("door " + door + " lies at or past the first free door, door " + free +
-         ": its play is counted but no bulletin shows it; fix: name the doors from " + free +
-         " to " + door + " with doortally /E, or give the door's batch line a door before " +
-         free);
+         ": its play is counted but no bulletin shows it; fix: name the free doors from door " +
+         free + " to door " + door + " with doortally /E, or give the door's batch line a door "
+         "before " + free);
     return;
   }
 }

@@ -14,6 +14,7 @@
 
 #include "files/account_names.h"
 #include "files/file.h"
+#include "files/lock_file.h"
 
 namespace doortally {
 namespace {
@@ -97,6 +98,13 @@ std::string OwnerText(const std::string& path) {
          mode;
 }
 
+// The name of the file whose lock file is named `name`, if it is one.
+std::optional<std::string> GuardedBy(const std::string& name) {
+  if (!NamesALockFile(name)) return std::nullopt;
+  const std::string_view suffix = name.ends_with(kLockSuffix) ? kLockSuffix : kClaimSuffix;
+  return name.substr(1, name.size() - 1 - suffix.size());
+}
+
 bool Searchable(const std::string& folder) {
   return faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) == 0;
 }
@@ -119,8 +127,17 @@ std::string FixFor(FileOp op, int err, const std::string& path) {
         return name + " (" + OwnerText(path) + ") must be readable by this account";
       case FileOp::kOpenToWrite:
         if (!Searchable(folder)) return unsearchable;
+        if (const std::optional<std::string> guarded = GuardedBy(name)) {
+          return name + " (" + OwnerText(path) + "), the lock file that the writers of " +
+                 *guarded + " share, must be readable and writable by this account";
+        }
         return name + " (" + OwnerText(path) + ") must be readable and writable by this account";
       case FileOp::kCreate:
+        if (const std::optional<std::string> guarded = GuardedBy(name)) {
+          return FolderWords(folder) + " (" + OwnerText(folder) +
+                 ") must be writable by this account for " + *guarded +
+                 " to be written: the lock file its writers share is made there";
+        }
         return FolderWords(folder) + " (" + OwnerText(folder) +
                ") must be writable by this account for " + name + " to be made there";
       case FileOp::kReplace:
@@ -163,9 +180,13 @@ std::string FixFor(FileOp op, int err, const std::string& path) {
 }
 
 ErrorDetail DetailFor(FileOp op, const std::string& path, std::string reason, std::string fix) {
+  // A link is named where it is: what it names is not followed.
+  const std::string resolved = op == FileOp::kFollowLink
+                                   ? JoinPath(AbsolutePath(DirectoryOf(path)), BaseNameOf(path))
+                                   : AbsolutePath(path);
   return ErrorDetail{op,
                      path,
-                     AbsolutePath(path),
+                     resolved,
                      std::move(reason),
                      std::move(fix),
                      CurrentFolder(),
