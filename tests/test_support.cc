@@ -208,6 +208,15 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
+RunOptions AsAccount(uid_t uid, gid_t group, const std::string& program) {
+  RunOptions options;
+  options.program = program;
+  options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                            "--regid=" + std::to_string(uid), "--groups=" + std::to_string(group),
+                            "--"};
+  return options;
+}
+
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {
   return WaitForDoorTally(StartDoorTallyBinary(arguments, options));
 }

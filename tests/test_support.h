@@ -146,6 +146,11 @@ struct RunOptions {
 // that user can reach wherever the build tree is; `dir` is opened to all.
 RunOptions UnprivilegedRunIn(const std::string& dir);
 
+// A run of `program` as the account `uid` (its own group, and `group`
+// besides) through setpriv, which the caller has found installed; the
+// tests run as root to switch.
+RunOptions AsAccount(uid_t uid, gid_t group, const std::string& program);
+
 // Exit statuses of a child that could not set itself up.
 inline constexpr int kChildCannotDropPrivileges = 125;
 inline constexpr int kChildCannotReachProgram = 126;

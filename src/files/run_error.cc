@@ -60,30 +60,28 @@ IoOp IoOpOf(FileOp op) {
   return IoOp::kOther;
 }
 
+struct OperationRow {
+  FileOp op;
+  const char* words;
+};
+
+constexpr OperationRow kOperationWords[] = {
+    {FileOp::kOpen, "open"},
+    {FileOp::kOpenToWrite, "open to read and write"},
+    {FileOp::kCreate, "create"},
+    {FileOp::kReplace, "replace"},
+    {FileOp::kLock, "lock"},
+    {FileOp::kRead, "read"},
+    {FileOp::kWrite, "write"},
+    {FileOp::kLookUp, "look up"},
+    {FileOp::kList, "list the folder"},
+    {FileOp::kFollowLink, "follow the link"},
+    {FileOp::kSetAccess, "set the owner and mode of"},
+};
+
 std::string OperationWords(FileOp op) {
-  switch (op) {
-    case FileOp::kOpen:
-      return "open";
-    case FileOp::kOpenToWrite:
-      return "open to read and write";
-    case FileOp::kCreate:
-      return "create";
-    case FileOp::kReplace:
-      return "replace";
-    case FileOp::kLock:
-      return "lock";
-    case FileOp::kRead:
-      return "read";
-    case FileOp::kWrite:
-      return "write";
-    case FileOp::kLookUp:
-      return "look up";
-    case FileOp::kList:
-      return "list the folder";
-    case FileOp::kFollowLink:
-      return "follow the link";
-    case FileOp::kSetAccess:
-      return "set the owner and mode of";
+  for (const OperationRow& row : kOperationWords) {
+    if (row.op == op) return row.words;
   }
   return "use";
 }

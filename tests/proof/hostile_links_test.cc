@@ -88,13 +88,10 @@ class HostileLinksTest : public ::testing::Test {
 
   // A run as `account` (a node of group bbs), or as root.
   testing::RunOptions As(std::optional<uid_t> account, std::string program = "") const {
+    if (program.empty()) program = scratch_.path() + "/doortally";
+    if (account) return testing::AsAccount(*account, kBbs, program);
     testing::RunOptions options;
-    options.program = program.empty() ? scratch_.path() + "/doortally" : program;
-    if (account) {
-      options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(*account),
-                                "--regid=" + std::to_string(*account),
-                                "--groups=" + std::to_string(kBbs), "--"};
-    }
+    options.program = program;
     return options;
   }
   // `link` made to name `target` by `account`, as that account's shell would.

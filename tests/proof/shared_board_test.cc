@@ -59,12 +59,7 @@ class SharedBoardTest : public ::testing::Test {
     ASSERT_EQ(chmod(".", 02775), 0);
   }
   testing::RunOptions As(uid_t uid) const {
-    testing::RunOptions options;
-    options.program = scratch_.path() + "/doortally";
-    options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                              "--regid=" + std::to_string(uid),
-                              "--groups=" + std::to_string(kBoardGroup), "--"};
-    return options;
+    return testing::AsAccount(uid, kBoardGroup, scratch_.path() + "/doortally");
   }
   RunResult Play(uid_t uid, const std::string& door = "1") const {
     return RunDoorTallyBinary({"node1", door, "doors.ans"}, As(uid));

@@ -43,6 +43,14 @@ void Own(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
   }
 }
 
+// A run of /B as root under `mask`, which makes the bulletin and its lock file.
+void RebuildAsRoot(mode_t mask) {
+  const mode_t previous = umask(mask);
+  const int status = RunDoorTallyBinary({"/B", "../text/doors.ans"}).status;
+  umask(previous);
+  ASSERT_EQ(status, 0);
+}
+
 // "owner NAME (uid N), group NAME (gid N), mode 0NNN", as the fixes say it.
 std::string Owner(uid_t owner, gid_t group, const std::string& mode) {
   return "owner " + AccountText(owner) + ", group " + GroupText(group) + ", mode " + mode;
@@ -84,12 +92,7 @@ class ErrorRowsTest : public ::testing::Test {
   }
 
   testing::RunOptions AsNode() const {
-    testing::RunOptions options;
-    options.program = scratch_.path() + "/doortally";
-    options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(kNode1),
-                              "--regid=" + std::to_string(kNode1),
-                              "--groups=" + std::to_string(kBbs), "--"};
-    return options;
+    return testing::AsAccount(kNode1, kBbs, scratch_.path() + "/doortally");
   }
 
   testing::ScopedTempDir scratch_;
@@ -138,10 +141,7 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
       {"the bulletin's folder read-only, its lock file made by an earlier run",
        [] {
          // Under the umask the README asks for, so that the group may write.
-         const mode_t mask = umask(002);
-         const int status = RunDoorTallyBinary({"/B", "../text/doors.ans"}).status;
-         umask(mask);
-         ASSERT_EQ(status, 0);
+         RebuildAsRoot(002);
          Own("../text/doors.ans", 0, kBbs, 0666);
          Own("../text", 0, kBbs, 02755);
        },
@@ -151,12 +151,7 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
                 Owner(0, kBbs, "2755") +
                 ") must be writable by this account for doors.ans to be replaced")},
       {"the bulletin's lock file made by root under umask 027",
-       [] {
-         const mode_t mask = umask(027);
-         const int status = RunDoorTallyBinary({"/B", "../text/doors.ans"}).status;
-         umask(mask);
-         ASSERT_EQ(status, 0);
-       },
+       [] { RebuildAsRoot(027); },
        ".", 5, "FILE ACCESS DENIED",
        PlayLine(denied + "open to read and write ../text/.doors.ans.lock (" + base_ +
                 "/text/.doors.ans.lock): Permission denied" + in_doors +
