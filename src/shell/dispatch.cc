@@ -136,6 +136,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   exit_banner = kStartupBanner;
   report_notes = {};
   report_charset = Charset::kUtf8;
+  TakeWarnings();  // a run reports the warnings it noted itself, no others
   const Mode mode = SelectMode(words);
   try {
     mode.run(words);

@@ -132,6 +132,8 @@ TEST(SystemLogTest, EveryErrorAndWarningWritesOneLineAndNoLogIsNoError) {
                                     "this account"))
       << received[0];
   EXPECT_TRUE(received[1].ends_with("fix: the folder nowhere must exist")) << received[1];
+  // A fault with no file to name, and a warning, have nothing more.
+  for (const std::size_t whole : {2, 3, 5}) EXPECT_EQ(received[whole], expected[whole]);
   EXPECT_EQ(ReadFileBytes("errors"), standard_error);
   EXPECT_EQ(ReadFileBytes("unlogged"), "3 DoorTally " DOORTALLY_VERSION
                                        " - Copyright (C) 2026 by Lantern Hill Software\n"
