@@ -139,7 +139,7 @@ struct RunOptions {
   std::vector<std::string> program_prefix;  // a tracer and its options
   std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
   int stdin_fd = -1;                        // -1: /dev/null
-  int stdout_fd = -1;  // -1: the pipe of RunResult::output
+  int stdout_fd = -1;                       // -1: the pipe of RunResult::output
 };
 
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
@@ -164,7 +164,7 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
 struct RunningDoorTally {
   int pid = -1;
   int output_fd = -1;
-  int error_fd = -1;  // a file in memory that holds its standard error
+  int error_fd = -1;          // a file in memory that holds its standard error
   void CloseOutputs() const;  // for a run whose outputs no one reads
 };
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,

@@ -39,8 +39,8 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
     const std::string free = std::to_string(index + 1);
     Warn("door " + door + " lies at or past the first free door, door " + free +
          ": its play is counted but no bulletin shows it; fix: name the free doors from door " +
-         free + " to door " + door + " with doortally /E, or give the door's batch line a door "
-         "before " + free);
+         free + " to door " + door +
+         " with doortally /E, or give the door's batch line a door before " + free);
     return;
   }
 }

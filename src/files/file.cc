@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -266,9 +266,7 @@ void File::Lock(LockMode mode) const {
   WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); }, path_);
 }
 
-bool File::TryLock(LockMode mode) const {
-  return Granted(RequestLock(fd_, mode, false), path_);
-}
+bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false), path_); }
 
 bool File::StillNamedBy(const std::string& path) const {
   const struct stat opened = Stat();

@@ -1,7 +1,6 @@
 #include "files/run_error.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "files/account_names.h"
-
 #include "test_support.h"
 
 namespace doortally {
@@ -78,8 +76,8 @@ TEST(RunErrorTest, AFailedCallCarriesTheFileTheRunTheReasonAndTheFix) {
            "; fix: qtbull.ans must be in the folder the run was in: run doortally in the "
            "board's folder that holds it, or put it there"},
       {ENOENT, FileOp::kOpen, "text/doors.ans", 2,
-       "open text/doors.ans (" + dir.path() + "/text/doors.ans): No such file or directory" +
-           run + "; fix: doors.ans must be in the folder text"},
+       "open text/doors.ans (" + dir.path() + "/text/doors.ans): No such file or directory" + run +
+           "; fix: doors.ans must be in the folder text"},
       {ENOENT, FileOp::kCreate, "none/doors.ans", 3,
        "create none/doors.ans (" + dir.path() + "/none/doors.ans): No such file or directory" +
            run + "; fix: the folder none does not exist"},
@@ -87,8 +85,8 @@ TEST(RunErrorTest, AFailedCallCarriesTheFileTheRunTheReasonAndTheFix) {
        "replace text/doors.ans (" + dir.path() + "/text/doors.ans): Read-only file system" + run +
            "; fix: the file system of doors.ans must be mounted read-write"},
       {ENOSPC, FileOp::kWrite, "text/doors.ans", 101,
-       "write text/doors.ans (" + dir.path() + "/text/doors.ans): No space left on device" +
-           run + "; fix: free space (or quota) on the file system of doors.ans"},
+       "write text/doors.ans (" + dir.path() + "/text/doors.ans): No space left on device" + run +
+           "; fix: free space (or quota) on the file system of doors.ans"},
       {EMFILE, FileOp::kOpen, "/etc/passwd", 4,
        "open /etc/passwd: Too many open files" + run +
            "; fix: raise the limit of open files (ulimit -n)"},

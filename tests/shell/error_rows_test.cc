@@ -129,8 +129,8 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
                 "/elsewhere as " + AccountText(kNode1) + "; fix: qtdrlist.dat" + kToBeFound)},
       {"no template", [] { std::filesystem::remove("qtbull.ans"); }, ".", 2, "FILE NOT FOUND",
        PlayLine("error 2 FILE NOT FOUND; open qtbull.ans (" + base_ +
-                "/doors/qtbull.ans): No such file or directory" + in_doors +
-                "; fix: qtbull.ans" + kToBeFound)},
+                "/doors/qtbull.ans): No such file or directory" + in_doors + "; fix: qtbull.ans" +
+                kToBeFound)},
       {"the bulletin's folder read-only", [] { Own("../text", 0, kBbs, 02755); }, ".", 5,
        "FILE ACCESS DENIED",
        PlayLine(denied + "create ../text/.doors.ans.lock (" + base_ +
@@ -150,9 +150,8 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
                 "/text/doors.ans): Permission denied" + in_doors + "; fix: the folder ../text (" +
                 Owner(0, kBbs, "2755") +
                 ") must be writable by this account for doors.ans to be replaced")},
-      {"the bulletin's lock file made by root under umask 027",
-       [] { RebuildAsRoot(027); },
-       ".", 5, "FILE ACCESS DENIED",
+      {"the bulletin's lock file made by root under umask 027", [] { RebuildAsRoot(027); }, ".", 5,
+       "FILE ACCESS DENIED",
        PlayLine(denied + "open to read and write ../text/.doors.ans.lock (" + base_ +
                 "/text/.doors.ans.lock): Permission denied" + in_doors +
                 "; fix: .doors.ans.lock (" + Owner(0, kBbs, "0640") +
@@ -168,8 +167,7 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
        [] { Own("qtdrlist.dat", kNode2, kNode2, 0644); }, ".", 5, "FILE ACCESS DENIED",
        PlayLine(denied + "open to read and write qtdrlist.dat (" + base_ +
                 "/doors/qtdrlist.dat): Permission denied" + in_doors + "; fix: qtdrlist.dat (" +
-                Owner(kNode2, kNode2, "0644") +
-                ") must be readable and writable by this account")},
+                Owner(kNode2, kNode2, "0644") + ") must be readable and writable by this account")},
       {"the drop file 0600, another account's",
        [] { Own("../node1/DOOR.SYS", kNode2, kNode2, 0600); }, ".", 5, "FILE ACCESS DENIED",
        PlayLine(denied + "open ../node1/DOOR.SYS (" + base_ +
@@ -181,8 +179,8 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
                 "/node1/DOOR.SYS): Permission denied" + in_doors + "; fix: the folder ../node1 (" +
                 Owner(kNode2, kNode2, "0700") +
                 ") and each folder above it must be searchable (x) by this account")},
-      {"the template 0600, another account's",
-       [] { Own("qtbull.ans", kNode2, kNode2, 0600); }, ".", 5, "FILE ACCESS DENIED",
+      {"the template 0600, another account's", [] { Own("qtbull.ans", kNode2, kNode2, 0600); }, ".",
+       5, "FILE ACCESS DENIED",
        PlayLine(denied + "open qtbull.ans (" + base_ + "/doors/qtbull.ans): Permission denied" +
                 in_doors + "; fix: qtbull.ans (" + Owner(kNode2, kNode2, "0600") +
                 ") must be readable by this account")},
@@ -208,9 +206,8 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
          Own("../node1", kNode2, kNode2, 0711);
        },
        ".", 5, "FILE ACCESS DENIED",
-       PlayLine(denied + "list the folder ../node1 (" + base_ +
-                "/node1): Permission denied" + in_doors + "; fix: the folder ../node1 (" +
-                Owner(kNode2, kNode2, "0711") +
+       PlayLine(denied + "list the folder ../node1 (" + base_ + "/node1): Permission denied" +
+                in_doors + "; fix: the folder ../node1 (" + Owner(kNode2, kNode2, "0711") +
                 ") must be readable (r) by this account for a name in another letter case to be "
                 "found there")},
   };
@@ -248,15 +245,21 @@ TEST_F(ErrorRowsTest, RunsThatLoseSomethingWarnAndKeepTheirStatus) {
                 "node's drop file there before the door runs, and the first argument must name "
                 "that folder")},
       // Doors 1 and 2 are named; the bulletin ends at door 3.
-      {"a door past the first free door", [] {}, {"../node1", "5", "../text/doors.ans"},
+      {"a door past the first free door",
+       [] {},
+       {"../node1", "5", "../text/doors.ans"},
        "doortally: play mode, arguments ../node1 5 ../text/doors.ans: warning: door 5 lies at or "
        "past the first free door, door 3: its play is counted but no bulletin shows it; fix: "
        "name the free doors from door 3 to door 5 with doortally /E, or give the door's batch "
        "line a door before 3\n"},
       {"a mode in lower case", [] {}, {"/e"}, "doortally: no mode, arguments /e: " + no_mode},
-      {"a play with two words", [] {}, {"../node1", "2"},
+      {"a play with two words",
+       [] {},
+       {"../node1", "2"},
        "doortally: no mode, arguments ../node1 2: " + no_mode},
-      {"a path with a blank", [] {}, {"../node 1", "2", "../text/doors.ans"},
+      {"a path with a blank",
+       [] {},
+       {"../node 1", "2", "../text/doors.ans"},
        "doortally: no mode, arguments ../node 1 2 ../text/doors.ans: " + no_mode},
   };
   for (const Row& row : rows) {

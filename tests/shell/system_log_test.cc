@@ -107,17 +107,26 @@ TEST(SystemLogTest, EveryErrorAndWarningWritesOneLineAndNoLogIsNoError) {
   // has the error alone.
   const std::string in_folder = "; run in " + dir.path() + " as ";
   const std::vector<std::string> expected = {
-      std::string(kError) + "play mode, arguments nonode 1 b.ans: error 3 PATH NOT FOUND; look up "
-          "nonode (" + dir.path() + "/nonode): no folder of that name" + in_folder,
-      std::string(kError) + "bulletin mode, arguments /B nowhere/b.ans: error 3 PATH NOT FOUND; "
-          "look up nowhere (" + dir.path() + "/nowhere): no folder of that name" + in_folder,
+      std::string(kError) +
+          "play mode, arguments nonode 1 b.ans: error 3 PATH NOT FOUND; look up "
+          "nonode (" +
+          dir.path() + "/nonode): no folder of that name" + in_folder,
+      std::string(kError) +
+          "bulletin mode, arguments /B nowhere/b.ans: error 3 PATH NOT FOUND; "
+          "look up nowhere (" +
+          dir.path() + "/nowhere): no folder of that name" + in_folder,
       std::string(kError) + "editor mode, arguments /E: error 152 DRIVE NOT READY",
-      std::string(kError) + "play mode, arguments node1 1 b.ans: error 78 "
+      std::string(kError) +
+          "play mode, arguments node1 1 b.ans: error 78 "
           "DOORTALLY_CALLER MUST BE UNSET, handle OR real",
-      std::string(kWarning) + "play mode, arguments node1 1 b.ans: warning: no DOOR.SYS or "
-          "DOOR32.SYS in node1 (" + dir.path() + "/node1): the play is counted with no caller; "
+      std::string(kWarning) +
+          "play mode, arguments node1 1 b.ans: warning: no DOOR.SYS or "
+          "DOOR32.SYS in node1 (" +
+          dir.path() +
+          "/node1): the play is counted with no caller; "
           "fix: ",
-      std::string(kWarning) + "no mode, arguments /e: warning: the command line matches no "
+      std::string(kWarning) +
+          "no mode, arguments /e: warning: the command line matches no "
           "mode, so nothing was done; try doortally --help",
   };
   const std::vector<std::string> received = Received(log_socket);
@@ -128,8 +137,9 @@ TEST(SystemLogTest, EveryErrorAndWarningWritesOneLineAndNoLogIsNoError) {
     // Standard error has the same line, without the priority.
     standard_error += "doortally: " + received[i].substr(4) + "\n";
   }
-  EXPECT_TRUE(received[0].ends_with("fix: the folder must exist and be searchable (x) by "
-                                    "this account"))
+  EXPECT_TRUE(
+      received[0].ends_with("fix: the folder must exist and be searchable (x) by "
+                            "this account"))
       << received[0];
   EXPECT_TRUE(received[1].ends_with("fix: the folder nowhere must exist")) << received[1];
   // A fault with no file to name, and a warning, have nothing more.
