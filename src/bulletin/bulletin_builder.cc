@@ -37,15 +37,6 @@ void WriteLine(BufferedWriter& out, std::string_view line) {
   std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
 }
 
-// The template, read once: each line with where its placeholders stand.
-std::vector<TemplateLine> ReadTemplate(File file) {
-  LineReader reader(std::move(file));
-  std::vector<TemplateLine> lines;
-  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
-  reader.Close();
-  return lines;
-}
-
 // Where the door loop stands in the template, which it starts again from its
 // first line whenever it runs out.
 struct TemplateWalk {
@@ -175,6 +166,14 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
 }
 
 }  // namespace
+
+std::vector<TemplateLine> ReadTemplate(File file) {
+  LineReader reader(std::move(file));
+  std::vector<TemplateLine> lines;
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  reader.Close();
+  return lines;
+}
 
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   ResolvedPath target = FollowLinks(bulletin_path);

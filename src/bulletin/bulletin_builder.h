@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
@@ -27,6 +28,10 @@ inline constexpr std::string_view kTemplateName = "qtbull.ans";
 // way to either of them that the rule of FollowLinks refuses, and a path that
 // names a lock file (lock_file.h).
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
+
+// The template open as `file`, read once as a build reads it: each line
+// (without its line end) with where its placeholders stand.
+std::vector<TemplateLine> ReadTemplate(File file);
 
 // Rebuilds the bulletin at `bulletin` from the template of the current
 // directory (its exact name or a case variant) and the door list, read in one

@@ -31,22 +31,12 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode) {
 // pattern for when that one is taken by something that may not be removed.
 constexpr int kTemporaryNames = 64;
 
-std::string FixedTemporaryName(const std::string& target) {
-  return "." + BaseNameOf(target) + ".tmp";
-}
-
 std::string TemporaryName(const std::string& target, int attempt) {
   std::string name = FixedTemporaryName(target);
   if (attempt == 0) return name;
   // Not guessable, so that no one can take them all beforehand.
   static std::mt19937_64 random(std::random_device{}());
   return name + "." + std::to_string(random() % 1'000'000'000'000ULL);
-}
-
-bool OfTheTemporaryPattern(std::string_view name, const std::string& target) {
-  const std::string fixed = FixedTemporaryName(target);
-  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
-  return name.size() == fixed.size() || name[fixed.size()] == '.';
 }
 
 // Removes what holds the temporary name `path`, unless it is a folder (a
@@ -61,9 +51,19 @@ bool RemoveTemporaryName(const std::string& path) {
 
 }  // namespace
 
+std::string FixedTemporaryName(const std::string& target) {
+  return "." + BaseNameOf(target) + ".tmp";
+}
+
+bool IsTemporaryNameOf(std::string_view name, const std::string& target) {
+  const std::string fixed = FixedTemporaryName(target);
+  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
+  return name.size() == fixed.size() || name[fixed.size()] == '.';
+}
+
 void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state) {
   if (state.pending_temporary.empty()) return;
-  if (OfTheTemporaryPattern(state.pending_temporary, target)) {
+  if (IsTemporaryNameOf(state.pending_temporary, target)) {
     RemoveTemporaryName(JoinPath(DirectoryOf(target), state.pending_temporary));
   }
 }

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/file.h"
 #include "files/file_access.h"
@@ -82,6 +83,13 @@ class AtomicFile {
   bool unnamed_ = false;
   bool committed_ = false;
 };
+
+// The temporary name that a replacement of `target` tries first, and takes
+// over from whatever file or link holds it.
+std::string FixedTemporaryName(const std::string& target);
+// True when `name`, a name beside `target`, has the pattern of the
+// temporary names that replacements of `target` use.
+bool IsTemporaryNameOf(std::string_view name, const std::string& target);
 
 // Removes the temporary file that `state` names beside `target`, left by a
 // writer killed with it; `state` is read from the lock file whose lock the

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <chrono>
 #include <utility>
@@ -303,25 +304,31 @@ struct Match {
   std::string name;
 };
 
+// Calls `visit` with the name of each entry of `folder`; false when the
+// folder cannot be listed.
+template <typename Visit>
+bool ForEachEntryName(const WalkedFolder& folder, Visit visit) {
+  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
+  if (stream == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  while (const dirent* entry = readdir(stream)) visit(entry->d_name);
+  closedir(stream);
+  return true;
+}
+
 // For each of `names`, the names in `folder` that match it without regard to
 // letter case, other than itself, in byte order: one listing for them all.
 std::vector<std::vector<std::string>> CaseVariants(const WalkedFolder& folder,
                                                    std::span<const std::string_view> names) {
   std::vector<std::vector<std::string>> variants(names.size());
-  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
-  if (stream == nullptr) {
-    if (fd >= 0) close(fd);
-    return variants;
-  }
-  while (const dirent* entry = readdir(stream)) {
+  ForEachEntryName(folder, [&](const char* entry) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (entry->d_name != names[i] && EqualIgnoringCase(entry->d_name, names[i])) {
-        variants[i].emplace_back(entry->d_name);
-      }
+      if (entry != names[i] && EqualIgnoringCase(entry, names[i])) variants[i].emplace_back(entry);
     }
-  }
-  closedir(stream);
+  });
   for (std::vector<std::string>& list : variants) std::sort(list.begin(), list.end());
   return variants;
 }
@@ -391,6 +398,31 @@ File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
     if (match) return std::move(match->taken);
   }
   Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, JoinPath(dir, name)));
+}
+
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  const bool listed = ForEachEntryName(*folder, [&](const char* name) {
+    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
+    struct stat info;
+    const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    entries.push_back({name, there ? std::optional<struct stat>(info) : std::nullopt});
+  });
+  if (!listed) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string CurrentFolderPath() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) RaiseSystemError(IoOp::kOther, ".");
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 }  // namespace doortally

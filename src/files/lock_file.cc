@@ -142,12 +142,14 @@ LockFile LockFile::Beside(const ResolvedPath& guarded, std::string_view suffix) 
   }
 }
 
-LockFileState LockFile::ReadState() const {
+namespace {
+
+LockFileState ReadStateOf(const File& file) {
   unsigned char bytes[kStateBytes] = {};
   // One read: of a plain file it brings all there is, and a new one is
   // short (zeros).
   ssize_t got;
-  while ((got = FaultDue() ? -1 : pread(file_.fd(), bytes, sizeof bytes, 0)) < 0 &&
+  while ((got = FaultDue() ? -1 : pread(file.fd(), bytes, sizeof bytes, 0)) < 0 &&
          errno == EINTR) {
     ThrowIfBreakRequested();
   }
@@ -157,6 +159,25 @@ LockFileState LockFile::ReadState() const {
   const std::size_t length = bytes[kWordBytes];
   state.pending_temporary.assign(reinterpret_cast<const char*>(bytes + kWordBytes + 1), length);
   return state;
+}
+
+}  // namespace
+
+LockFileState LockFile::ReadState() const { return ReadStateOf(file_); }
+
+std::optional<LockFileLook> LookAtLockFile(const std::string& path) {
+  // Read only, so that the look takes no lock and writes nothing; never
+  // made when there is none.
+  const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) Raise(kAccessDenied);
+    RaiseSystemError(IoOp::kOther, path);
+  }
+  const File file = File::Adopt(fd, path);
+  const struct stat info = file.Stat();
+  if (!S_ISREG(info.st_mode)) Raise(kAccessDenied);
+  return LockFileLook{info, ReadStateOf(file)};
 }
 
 void LockFile::WriteWords(const std::array<std::uint64_t, 5>& words) const {

@@ -17,6 +17,7 @@
 #include "files/break_flag.h"
 #include "files/run_error.h"
 #include "shell/banner.h"
+#include "shell/check_mode.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
 #include "shell/settings.h"
@@ -86,6 +87,16 @@ void RunImport(const Words& words) {
   if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
 }
 
+// The findings go into the report, after the banner, as the import's do.
+void RunCheckMode(const Words& words) {
+  static std::vector<std::string> lines;
+  static std::vector<std::string_view> notes;
+  const bool sound = CheckLines(words, lines);
+  notes.assign(lines.begin(), lines.end());
+  report_notes = notes;
+  if (!sound) throw CheckFaultsFound{};
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void DoNothing(const Words&) {}
@@ -107,6 +118,9 @@ Mode SelectMode(const Words& words) {
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
   if (words.size() == 3) return {"play", RunPlayMode};
+  if ((words.size() == 1 || words.size() == 4) && words[0] == "--check") {
+    return {"check", RunCheckMode};
+  }
   return {"no", DoNothing};
 }
 
@@ -144,6 +158,8 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {kBadSetting, true, error.message};
   } catch (const ImportError& error) {
     end = {error.exit_code, true, error.message};
+  } catch (const CheckFaultsFound&) {
+    end = {kCheckFaultStatus, false};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {

@@ -1,0 +1,54 @@
+// The judge of a board's files and folders for the accounts that play:
+// what each of them may do there (read, write, search, make the lock files),
+// who else may change them, the lock files' own access against the rule by
+// which DoorTally makes them, the folders above the board, and what runs
+// killed mid-write left behind. Each judgment adds findings; nothing is
+// changed, no lock is taken and no file is made.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/accounts.h"
+#include "check/finding.h"
+#include "files/file.h"
+
+namespace doortally {
+
+class BoardJudge {
+ public:
+  BoardJudge(std::vector<Account> players, Findings& out)
+      : players_(std::move(players)), out_(out) {}
+
+  const std::vector<Account>& players() const { return players_; }
+
+  // A fault when a player may not do all of `want` with `info` (the file or
+  // folder `where`): `why` says what a play needs it for, and a play then
+  // ends with `play_error`.
+  void Require(const std::string& where, const struct stat& info, int want,
+               const std::string& why, int play_error = 5);
+  // A fault when any account may write `where`; a note for a folder that
+  // its group may write but that is not set-group-ID.
+  void Exposure(const std::string& where, const struct stat& info);
+  // A fault for each folder above `folder` (an absolute path) that a player
+  // other than root may write: it could swap a board folder for a link.
+  void FoldersAbove(const std::string& folder);
+  // The lock file `suffix` beside `guarded` (its links followed): its
+  // access against what DoorTally gives a new one, the players' access to
+  // it or, while there is none, to its folder (when `needed`), and what its
+  // note says of a temporary file left behind.
+  void LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed);
+
+ private:
+  void Leftovers(const ResolvedPath& target, const std::string& pending);
+
+  std::vector<Account> players_;
+  Findings& out_;
+  std::set<std::string> folders_judged_;
+};
+
+}  // namespace doortally
