@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
@@ -19,14 +18,6 @@
 
 namespace doortally {
 namespace {
-
-std::string Absolute(const std::string& here, const std::string& path) {
-  const std::filesystem::path full =
-      path.starts_with('/') ? std::filesystem::path(path) : std::filesystem::path(here) / path;
-  std::string text = full.lexically_normal().string();
-  if (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
 
 // A lookup of a board file as a play makes it; a refusal on the way becomes
 // a finding.
@@ -153,7 +144,7 @@ Findings CheckBoard(const CheckRequest& request) {
     const ResolvedPath resolved = FollowLinks(list->path);
     judge.LockFileBeside(resolved, kLockSuffix, true);
     judge.LockFileBeside(resolved, kClaimSuffix, false);
-    judge.FoldersAbove(Absolute(here, DirectoryOf(resolved.path)));
+    judge.FoldersAbove(here, DirectoryOf(resolved.path));
     records = ReadRecords(list->path);
     if (records) CheckRecords(list->path, *records, out);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include "files/atomic_file.h"
@@ -53,7 +54,7 @@ void BoardJudge::Require(const std::string& where, const struct stat& info, int 
     refused += (refused.empty() ? "" : ", ") + player.label;
     if (!first) first = &player;
   }
-  if (!first) return;
+  if (!first || !required_.emplace(where, want).second) return;
   out_.push_back({Verdict::kFault, where,
                   refused + " may not " + Verb(want) + " it (" + OwnerAndMode(info) + "), and " +
                       why,
@@ -76,8 +77,12 @@ void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
   }
 }
 
-void BoardJudge::FoldersAbove(const std::string& folder) {
-  for (std::string above = DirectoryOf(folder); folders_judged_.insert(above).second;
+void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder) {
+  const std::filesystem::path full = folder.starts_with('/') ? std::filesystem::path(folder)
+                                                             : std::filesystem::path(here) / folder;
+  std::string absolute = full.lexically_normal().string();
+  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;
        above = DirectoryOf(above)) {
     if (const std::optional<struct stat> info = StatPath(above); info && !(info->st_mode & S_ISVTX)) {
       for (const Account& player : players_) {

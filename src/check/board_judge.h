@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/accounts.h"
@@ -34,9 +35,10 @@ class BoardJudge {
   // A fault when any account may write `where`; a note for a folder that
   // its group may write but that is not set-group-ID.
   void Exposure(const std::string& where, const struct stat& info);
-  // A fault for each folder above `folder` (an absolute path) that a player
-  // other than root may write: it could swap a board folder for a link.
-  void FoldersAbove(const std::string& folder);
+  // A fault for each folder above `folder` (relative to the folder `here`)
+  // that a player other than root may write: it could swap a board folder
+  // for a link.
+  void FoldersAbove(const std::string& here, const std::string& folder);
   // The lock file `suffix` beside `guarded` (its links followed): its
   // access against what DoorTally gives a new one, the players' access to
   // it or, while there is none, to its folder (when `needed`), and what its
@@ -49,6 +51,7 @@ class BoardJudge {
   std::vector<Account> players_;
   Findings& out_;
   std::set<std::string> folders_judged_;
+  std::set<std::pair<std::string, int>> required_;  // each fault once
 };
 
 }  // namespace doortally

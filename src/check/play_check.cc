@@ -46,9 +46,8 @@ void CheckDoor(const PlayArguments& play, const std::vector<DoorRecord>& records
   const std::string name = Quoted(Trimmed(records[index].DoorName.view()));
   if (index > first_free) {
     out.push_back({Verdict::kFault, where,
-                   "(" + name + ") lies past the first free door, door " +
-                       std::to_string(first_free + 1) +
-                       ": its plays are counted, but the bulletin ends before it and never shows "
+                   "lies past the first free door, door " + std::to_string(first_free + 1) +
+                       " (its name is " + name + "): its plays are counted, but the bulletin ends before it and never shows "
                        "them",
                    "name door " + std::to_string(first_free + 1) +
                        " with doortally /E (or move this door there) and change the board's "
@@ -203,7 +202,7 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
                 "with error 5)");
   if (target.info) judge.Exposure(shown, *target.info);
   judge.Exposure(folder_path, *folder);
-  judge.FoldersAbove(folder_path.starts_with('/') ? folder_path : here + "/" + folder_path);
+  judge.FoldersAbove(here, folder_path);
   judge.LockFileBeside(target, kLockSuffix, true);
   if (target.info) {
     struct stat kept = *target.info;
