@@ -26,7 +26,8 @@ struct PlayArguments {
 
 struct CheckRequest {
   std::optional<PlayArguments> play;
-  // The settings a play would run under, and how they were set ("unset").
+  // The settings a play would run under, and how they were set (" unset",
+  // "=handle").
   CallerChoice caller = CallerChoice::kBoardDefault;
   DisplayCodes codes = DisplayCodes::kNone;
   std::string caller_setting;

@@ -66,7 +66,7 @@ void CheckDoor(const PlayArguments& play, const std::vector<DoorRecord>& records
 }
 
 std::string CallerSource(const CheckRequest& request) {
-  return "DOORTALLY_CALLER " + request.caller_setting + ", DOORTALLY_CODES " +
+  return "DOORTALLY_CALLER" + request.caller_setting + ", DOORTALLY_CODES" +
          request.codes_setting;
 }
 

@@ -11,10 +11,10 @@
 namespace doortally {
 namespace {
 
-// How a setting was given, for the finding lines.
+// How a setting was given, for the finding lines: " unset" or "=value".
 std::string SettingAsGiven(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return "unset";
+  if (value == nullptr || *value == '\0') return " unset";
   return std::string("=") + value;
 }
 

@@ -219,7 +219,7 @@ TEST_F(CheckTest, TheCallerIsShownAsThePlayWouldRecordItUnderTheSettings) {
   EXPECT_NE(run.output.find("a play records the caller \"PIPE|07MAN\", shown as \""),
             std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("(DOORTALLY_CALLER unset, DOORTALLY_CODES =pipe)"), std::string::npos)
+  EXPECT_NE(run.output.find("(DOORTALLY_CALLER unset, DOORTALLY_CODES=pipe)"), std::string::npos)
       << run.output;
 }
 
