@@ -161,8 +161,11 @@ Findings CheckBoard(const CheckRequest& request) {
           ReadTemplate(OpenIgnoringCase(".", kTemplateName, O_RDONLY));
       const Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
       out.insert(out.end(), text.begin(), text.end());
-    } catch (const RunError&) {
-      // Not readable by this account: the access finding says so.
+    } catch (const RunError& error) {
+      out.push_back({Verdict::kNote, found->path,
+                     "its text is not checked: this account cannot read it (error " +
+                         std::to_string(error.code) + ")",
+                     ""});
     }
   } else if (!std::any_of(out.begin(), out.end(),
                           [](const Finding& f) { return f.where == kTemplateName; })) {
