@@ -274,8 +274,8 @@ testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
     std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
   }
   setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                          "--regid=" + std::to_string(uid), "--groups=" + std::to_string(kBoardGroup),
-                          "--"};
+                          "--regid=" + std::to_string(uid),
+                          "--groups=" + std::to_string(kBoardGroup), "--"};
   return setup;
 }
 
