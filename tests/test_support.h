@@ -124,6 +124,15 @@ struct RunResult {
   long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
+// Accounts that no test machine has in use, for boards that several
+// accounts share: a node of the board's group, another node, an account
+// outside the group that may read the board, and the board's group. Only
+// root can give files to them or become them.
+inline constexpr uid_t kNode = 4001;
+inline constexpr uid_t kOtherNode = 4002;
+inline constexpr uid_t kReader = 4003;
+inline constexpr gid_t kBoardGroup = 4100;
+
 enum class RunAs { kSelf, kUnprivileged };
 
 // How the child that runs the binary is set up before it starts it.

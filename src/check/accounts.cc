@@ -73,7 +73,8 @@ struct AccountBook {
       if (f.size() < 4) continue;
       const std::optional<unsigned long> uid = Number(f[2]);
       const std::optional<unsigned long> gid = Number(f[3]);
-      if (uid && gid) users.try_emplace(static_cast<uid_t>(*uid), UserEntry{f[0], static_cast<gid_t>(*gid)});
+      if (uid && gid)
+        users.try_emplace(static_cast<uid_t>(*uid), UserEntry{f[0], static_cast<gid_t>(*gid)});
     }
     for (const std::string& line : LinesOf(kGroupFile)) {
       const std::vector<std::string> f = Fields(line, ':');

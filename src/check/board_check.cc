@@ -94,8 +94,7 @@ int DoorsListed(const std::vector<DoorRecord>& records) {
   return static_cast<int>(free - records.begin());
 }
 
-void CheckRecords(const std::string& where, const std::vector<DoorRecord>& records,
-                  Findings& out) {
+void CheckRecords(const std::string& where, const std::vector<DoorRecord>& records, Findings& out) {
   const int listed = DoorsListed(records);
   if (listed == static_cast<int>(records.size()) && records.size() < kRecordCount) {
     out.push_back({Verdict::kFault, where,
@@ -122,10 +121,9 @@ Findings CheckBoard(const CheckRequest& request) {
   const std::string here = CurrentFolderPath();
   const std::optional<FoundFile> list = LookUp(kDoorListName, out);
   BoardJudge judge(Players(list ? &list->info : nullptr), out);
-  out.insert(out.begin(), {Verdict::kOk, here,
-                           "the board's folder, checked for the plays of " +
-                               Labels(judge.players()),
-                           ""});
+  out.insert(out.begin(),
+             {Verdict::kOk, here,
+              "the board's folder, checked for the plays of " + Labels(judge.players()), ""});
   if (const std::optional<struct stat> folder = StatPath(".")) judge.Exposure(here, *folder);
 
   std::optional<std::vector<DoorRecord>> records;

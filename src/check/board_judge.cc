@@ -25,8 +25,8 @@ std::string FixFor(const Account& account, const struct stat& info, int want,
                    const std::string& where) {
   const std::string letters = PermissionLetters(want);
   if (account.uid == info.st_uid) return "chmod u+" + letters + " " + where;
-  const bool in_group = std::find(account.groups.begin(), account.groups.end(), info.st_gid) !=
-                        account.groups.end();
+  const bool in_group =
+      std::find(account.groups.begin(), account.groups.end(), info.st_gid) != account.groups.end();
   if (in_group) return "chmod g+" + letters + " " + where;
   const std::string group = account.groups.empty() ? "GROUP" : GroupName(account.groups.front());
   return "chgrp " + group + " " + where + " && chmod g+" + letters + " " + where +
@@ -55,10 +55,10 @@ void BoardJudge::Require(const std::string& where, const struct stat& info, int 
     if (!first) first = &player;
   }
   if (!first || !required_.emplace(where, want).second) return;
-  out_.push_back({Verdict::kFault, where,
-                  refused + " may not " + Verb(want) + " it (" + OwnerAndMode(info) + "), and " +
-                      why,
-                  FixFor(*first, info, want, where), play_error});
+  out_.push_back(
+      {Verdict::kFault, where,
+       refused + " may not " + Verb(want) + " it (" + OwnerAndMode(info) + "), and " + why,
+       FixFor(*first, info, want, where), play_error});
 }
 
 void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
@@ -72,7 +72,8 @@ void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
     out_.push_back({Verdict::kNote, where,
                     "its group may write it but it is not set-group-ID (" + OwnerAndMode(info) +
                         "): a file first made here takes its maker's group rather than " +
-                        GroupName(info.st_gid) + ", and other node accounts may then not replace it",
+                        GroupName(info.st_gid) +
+                        ", and other node accounts may then not replace it",
                     "chmod g+s " + where});
   }
 }
@@ -84,7 +85,8 @@ void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder
   if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;
        above = DirectoryOf(above)) {
-    if (const std::optional<struct stat> info = StatPath(above); info && !(info->st_mode & S_ISVTX)) {
+    if (const std::optional<struct stat> info = StatPath(above);
+        info && !(info->st_mode & S_ISVTX)) {
       for (const Account& player : players_) {
         if (player.uid == 0u || !MayAccess(player, *info, kWantWrite)) continue;
         out_.push_back({Verdict::kFault, above,
@@ -101,8 +103,7 @@ void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder
   }
 }
 
-void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view suffix,
-                                bool needed) {
+void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed) {
   const std::string path = LockFilePath(guarded.path, suffix);
   const std::string folder_path = DirectoryOf(path);
   const std::optional<struct stat> folder = StatPath(folder_path);
@@ -121,7 +122,8 @@ void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view su
   if (!S_ISREG(info.st_mode)) {
     out_.push_back({Verdict::kFault, path,
                     "the lock file's name is held by something else (a link, a folder or a "
-                    "FIFO): every run that writes " + guarded.path + " ends with error 5",
+                    "FIFO): every run that writes " +
+                        guarded.path + " ends with error 5",
                     "remove it (rm -r " + path + ") while no DoorTally run is active", 5});
     return;
   }
@@ -173,17 +175,16 @@ void BoardJudge::Leftovers(const ResolvedPath& target, const std::string& pendin
     if (!folder && (entry.name == pending || entry.name == FixedTemporaryName(target.path))) {
       out_.push_back({Verdict::kNote, path,
                       "a temporary file left by a run killed as it replaced " + target.path +
-                          ": the next run that " +
-                          (entry.name == pending ? "writes" : "replaces") + " it removes it",
+                          ": the next run that " + (entry.name == pending ? "writes" : "replaces") +
+                          " it removes it",
                       ""});
       continue;
     }
-    out_.push_back({Verdict::kFault, path,
-                    std::string(folder ? "a folder" : "a leftover") +
-                        " under a temporary name of " + target.path +
-                        " that no run will remove: builds pass it over for another name",
-                    std::string(folder ? "rm -r " : "rm ") + path +
-                        " while no DoorTally run is active"});
+    out_.push_back(
+        {Verdict::kFault, path,
+         std::string(folder ? "a folder" : "a leftover") + " under a temporary name of " +
+             target.path + " that no run will remove: builds pass it over for another name",
+         std::string(folder ? "rm -r " : "rm ") + path + " while no DoorTally run is active"});
   }
   if (!pending.empty() && !pending_found) {
     out_.push_back({Verdict::kNote, LockFilePath(target.path, kLockSuffix),

@@ -30,8 +30,8 @@ class BoardJudge {
   // A fault when a player may not do all of `want` with `info` (the file or
   // folder `where`): `why` says what a play needs it for, and a play then
   // ends with `play_error`.
-  void Require(const std::string& where, const struct stat& info, int want,
-               const std::string& why, int play_error = 5);
+  void Require(const std::string& where, const struct stat& info, int want, const std::string& why,
+               int play_error = 5);
   // A fault when any account may write `where`; a note for a folder that
   // its group may write but that is not set-group-ID.
   void Exposure(const std::string& where, const struct stat& info);

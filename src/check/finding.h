@@ -16,9 +16,9 @@ enum class Verdict {
 
 struct Finding {
   Verdict verdict;
-  std::string where;  // the file or folder, as the sysop would type it
-  std::string what;   // what was found, and why it matters
-  std::string fix;    // what to do about it; empty for an ok line
+  std::string where;   // the file or folder, as the sysop would type it
+  std::string what;    // what was found, and why it matters
+  std::string fix;     // what to do about it; empty for an ok line
   int play_error = 0;  // the error a play would end with; 0: none
 };
 

@@ -40,14 +40,16 @@ void CheckDoor(const PlayArguments& play, const std::vector<DoorRecord>& records
                    "open the list once with doortally /E, which keeps its doors", kReadPastEnd});
     return;
   }
-  const auto first_free = static_cast<std::size_t>(
-      std::find_if(records.begin(), records.end(), [](const DoorRecord& r) { return r.IsFreeSlot(); }) -
-      records.begin());
+  const auto first_free =
+      static_cast<std::size_t>(std::find_if(records.begin(), records.end(),
+                                            [](const DoorRecord& r) { return r.IsFreeSlot(); }) -
+                               records.begin());
   const std::string name = Quoted(Trimmed(records[index].DoorName.view()));
   if (index > first_free) {
     out.push_back({Verdict::kFault, where,
                    "lies past the first free door, door " + std::to_string(first_free + 1) +
-                       " (its name is " + name + "): its plays are counted, but the bulletin ends before it and never shows "
+                       " (its name is " + name +
+                       "): its plays are counted, but the bulletin ends before it and never shows "
                        "them",
                    "name door " + std::to_string(first_free + 1) +
                        " with doortally /E (or move this door there) and change the board's "
@@ -66,15 +68,15 @@ void CheckDoor(const PlayArguments& play, const std::vector<DoorRecord>& records
 }
 
 std::string CallerSource(const CheckRequest& request) {
-  return "DOORTALLY_CALLER" + request.caller_setting + ", DOORTALLY_CODES" +
-         request.codes_setting;
+  return "DOORTALLY_CALLER" + request.caller_setting + ", DOORTALLY_CODES" + request.codes_setting;
 }
 
 // The accounts that read a node's drop file: this one, and the node's own,
 // which owns its folder.
 std::vector<Account> NodePlayers(const struct stat& folder) {
   std::vector<Account> players{RunningAccount()};
-  if (folder.st_uid != geteuid() && folder.st_uid != 0) players.push_back(UserAccount(folder.st_uid));
+  if (folder.st_uid != geteuid() && folder.st_uid != 0)
+    players.push_back(UserAccount(folder.st_uid));
   return players;
 }
 
@@ -138,12 +140,12 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
     }
     const std::string shown =
         Trimmed(ShownPlayerName(PlayerName(caller.view()), request.codes).view());
-    out.push_back({Verdict::kOk, used->path,
-                   "a play records the caller " + Quoted(PlayerName(caller.view()).view()) +
-                       (shown != PlayerName(caller.view()).view() ? ", shown as " + Quoted(shown)
-                                                                  : "") +
-                       " (" + CallerSource(request) + ")",
-                   ""});
+    out.push_back(
+        {Verdict::kOk, used->path,
+         "a play records the caller " + Quoted(PlayerName(caller.view()).view()) +
+             (shown != PlayerName(caller.view()).view() ? ", shown as " + Quoted(shown) : "") +
+             " (" + CallerSource(request) + ")",
+         ""});
   } catch (const RunError& error) {
     out.push_back({Verdict::kFault, used->path, "cannot be read", "", error.code});
   }
@@ -206,8 +208,8 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
   judge.LockFileBeside(target, kLockSuffix, true);
   if (target.info) {
     struct stat kept = *target.info;
-    kept.st_mode = (kept.st_mode & ~07777) |
-                   FileAccess::Of(target.path, target.info->st_mode).mode();
+    kept.st_mode =
+        (kept.st_mode & ~07777) | FileAccess::Of(target.path, target.info->st_mode).mode();
     out.push_back({Verdict::kOk, shown,
                    "a play replaces it, keeping " + OwnerAndMode(kept) +
                        ((target.info->st_mode & 07777) != (kept.st_mode & 07777)

@@ -162,33 +162,33 @@ void CheckRowLine(const TemplateLine& line, std::size_t index, const std::string
   }
   if (missing.size() == std::size(kFieldPlaceholders)) {
     out.push_back({Verdict::kFault, where,
-                   LineName(index) + " holds 000 and so is a row line, but no other "
-                   "placeholder: it takes a door's row, and that door shows as its number "
-                   "alone (a year such as 2000, or 1000, makes a row line too)",
+                   LineName(index) +
+                       " holds 000 and so is a row line, but no other "
+                       "placeholder: it takes a door's row, and that door shows as its number "
+                       "alone (a year such as 2000, or 1000, makes a row line too)",
                    "if it is a row, add the placeholders (25 A, 6 T, 8 D, 22 P); if not, split "
                    "the zeros with a colour code (0ESC[0m00)"});
   } else if (!missing.empty()) {
     std::string fields;
     for (const PlaceholderName* name : missing) {
-      fields += (fields.empty() ? "" : ", ") + std::string(name->field) + " (" +
-                Placeholder(*name) + ")";
+      fields +=
+          (fields.empty() ? "" : ", ") + std::string(name->field) + " (" + Placeholder(*name) + ")";
     }
-    out.push_back({Verdict::kNote, where,
-                   LineName(index) + " is a row line without " + fields +
-                       ": its rows show no such field",
-                   ""});
+    out.push_back(
+        {Verdict::kNote, where,
+         LineName(index) + " is a row line without " + fields + ": its rows show no such field",
+         ""});
   }
   for (const PlaceholderName& name : kFieldPlaceholders) {
     const std::size_t run = NearMissRun(text, name.letter, name.placeholder.size());
     if (run == 0) continue;
     const bool longer = run > name.placeholder.size();
-    out.push_back(
-        {Verdict::kFault, where,
-         LineName(index) + " has a run of " + std::to_string(run) + " " + name.letter + " where " +
-             std::string(name.field) + " takes exactly " + Placeholder(name) +
-             (longer ? ": the letters past the placeholder stay in every row"
-                     : ": it is no placeholder, so callers see the letters"),
-         "make it exactly " + Placeholder(name)});
+    out.push_back({Verdict::kFault, where,
+                   LineName(index) + " has a run of " + std::to_string(run) + " " + name.letter +
+                       " where " + std::string(name.field) + " takes exactly " + Placeholder(name) +
+                       (longer ? ": the letters past the placeholder stay in every row"
+                               : ": it is no placeholder, so callers see the letters"),
+                   "make it exactly " + Placeholder(name)});
   }
 }
 
@@ -197,8 +197,8 @@ void CheckPlainLine(const TemplateLine& line, std::size_t index, const std::stri
   for (const PlaceholderName& name : kFieldPlaceholders) {
     if (line.text().find(name.placeholder) == std::string::npos) continue;
     out.push_back({Verdict::kFault, where,
-                   LineName(index) + " holds the placeholder of " + std::string(name.field) +
-                       " (" + Placeholder(name) +
+                   LineName(index) + " holds the placeholder of " + std::string(name.field) + " (" +
+                       Placeholder(name) +
                        ") but no 000, so it is no row line: callers see the letters",
                    "put 000 (the door number) in the line, or take the placeholder out"});
   }
@@ -215,8 +215,8 @@ LineOnScreen MeasureLine(std::string_view line, DisplayCodes codes) {
 Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::string& where,
                             int doors_in_use, DisplayCodes codes) {
   Findings out;
-  const auto row_lines = static_cast<int>(
-      std::count_if(lines.begin(), lines.end(), [](const TemplateLine& l) { return l.is_row_line(); }));
+  const auto row_lines = static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [](const TemplateLine& l) { return l.is_row_line(); }));
   const int passes = row_lines == 0 ? 1 : std::max(1, (doors_in_use + row_lines - 1) / row_lines);
   if (row_lines == 0) {
     out.push_back({doors_in_use > 0 ? Verdict::kFault : Verdict::kNote, where,
@@ -250,15 +250,16 @@ Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::s
                      "shorten it to 80 columns"});
     } else if (columns == kScreenColumns) {
       out.push_back({Verdict::kNote, where,
-                     LineName(i) + " fills all 80 columns: terminals that wrap at the 80th "
-                     "column (ANSI.SYS, some BBS terminals) show a blank line after it",
+                     LineName(i) +
+                         " fills all 80 columns: terminals that wrap at the 80th "
+                         "column (ANSI.SYS, some BBS terminals) show a blank line after it",
                      ""});
     }
     if (!walk.screen.clears) continue;
     if (i > 0) {
       out.push_back({Verdict::kFault, where,
                      LineName(i) + " clears the screen: the lines before it are gone before "
-                     "callers can read them",
+                                   "callers can read them",
                      "take the clear (ESC[2J or a form feed) out of the line"});
     } else if (passes > 1) {
       out.push_back({Verdict::kFault, where,

@@ -18,7 +18,7 @@ inline constexpr int kScreenColumns = 80;
 
 // What a caller's terminal does with one line of the template.
 struct LineOnScreen {
-  int columns = 0;     // the rightmost column it reaches
+  int columns = 0;      // the rightmost column it reaches
   bool clears = false;  // it clears the screen
 };
 // The line as an ANSI terminal shows it: escape sequences take no column

@@ -9,22 +9,12 @@
 #include <cstdlib>
 #include <random>
 
-#include "files/break_flag.h"
-#include "files/fault_seam.h"
+#include "files/file.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 namespace {
-
-// Opens with the flags and mode given, retrying after a signal.
-int OpenRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, mode)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  return fd;
-}
 
 // The temporary names of `target`, hidden beside it so that the rename never
 // crosses a file system: the fixed one first, then others of the same
@@ -143,11 +133,13 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::GiveOwner() const {
   if (!owner_) return;
-  if (!FaultDue() && fchown(temp_.fd(), owner_->uid, owner_->gid) == 0) return;
+  if (SystemCall([&] { return fchown(temp_.fd(), owner_->uid, owner_->gid); }) == 0) return;
   if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
   // Only root gives a file away; a member of the target's group may still
   // give it that group, so the others of the group keep their access.
-  if (!FaultDue() && fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid) == 0) return;
+  if (SystemCall([&] { return fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid); }) == 0) {
+    return;
+  }
   if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
 }
 
@@ -162,8 +154,8 @@ void AtomicFile::Finish() {
 bool AtomicFile::LinkTemporary(const std::string& path) const {
   char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", temp_.fd());
-  int linked =
-      FaultDue() ? -1 : linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  int linked = SystemCall(
+      [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); });
 #if defined(AT_EMPTY_PATH)
   // Without /proc mounted, the descriptor itself; that takes privilege.
   if (linked != 0 && errno == ENOENT) {
@@ -182,8 +174,9 @@ void AtomicFile::Commit() {
     NameTemporary(0);
     temp_.Close();
   }
-  if (FaultDue() || rename(temp_path_.c_str(), target_.c_str()) != 0)
+  if (SystemCall([&] { return rename(temp_path_.c_str(), target_.c_str()); }) != 0) {
     RaiseSystemError(IoOp::kOther, target_);
+  }
   // The name stays noted: the next writer finds nothing under it, or the
   // caller's next WriteWords forgets it.
   committed_ = true;
@@ -199,7 +192,7 @@ bool AtomicFile::CommitIfAbsent() {
     temp_.Close();
     return true;
   }
-  if (FaultDue() || link(temp_path_.c_str(), target_.c_str()) != 0) {
+  if (SystemCall([&] { return link(temp_path_.c_str(), target_.c_str()); }) != 0) {
     if (errno == EEXIST) return false;
     RaiseSystemError(IoOp::kOther, target_);
   }

@@ -10,15 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "files/break_flag.h"
-#include "files/fault_seam.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 
@@ -115,12 +115,15 @@ int RequestLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
-  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  // A wait's EINTR is its deadline's tick, which WaitForLock looks at.
+  if (wait) return FaultDue() ? -1 : fcntl(fd, F_OFD_SETLKW, &lock);
+  return SystemCall([&] { return fcntl(fd, F_OFD_SETLK, &lock); });
 }
 #else
 int RequestLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
+  if (wait) return FaultDue() ? -1 : flock(fd, kind);
+  return SystemCall([&] { return flock(fd, kind | LOCK_NB); });
 }
 #endif
 
@@ -138,11 +141,8 @@ std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
 
 std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
                                          std::string path) {
-  int fd;
-  while ((fd = FaultDue() ? -1 : openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
+  const int fd =
+      SystemCall([&] { return openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666); });
   if (fd >= 0) return File(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
@@ -169,11 +169,8 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = FaultDue() ? -1 : pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) {
-      ThrowIfBreakRequested();
-      continue;
-    }
+    const ssize_t got = SystemCall(
+        [&] { return pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); });
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -182,10 +179,7 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 }
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
-  ssize_t got;
-  while ((got = FaultDue() ? -1 : read(fd_, buffer, size)) < 0 && errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
+  const ssize_t got = SystemCall([&] { return read(fd_, buffer, size); });
   if (got < 0) RaiseSystemError(IoOp::kRead);
   return static_cast<std::size_t>(got);
 }
@@ -194,9 +188,9 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    // No break here: a record is never left half-written.
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = SystemCall(
+        [&] { return pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); },
+        OnBreak::kFinish);
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -207,12 +201,8 @@ void File::Write(const void* data, std::size_t size) const {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = FaultDue() ? -1 : write(fd_, bytes + done, size - done);
     // Sequential writes fill temporary files only, which a break discards.
-    if (put < 0 && errno == EINTR) {
-      ThrowIfBreakRequested();
-      continue;
-    }
+    const ssize_t put = SystemCall([&] { return write(fd_, bytes + done, size - done); });
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -223,16 +213,12 @@ std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_s
 
 struct stat File::Stat() const {
   struct stat info;
-  if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
+  if (SystemCall([&] { return fstat(fd_, &info); }) != 0) RaiseSystemError(IoOp::kOther);
   return info;
 }
 
 void File::Sync() const {
-  int result;
-  while ((result = FaultDue() ? -1 : fdatasync(fd_)) < 0 && errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  if (result < 0) RaiseSystemError(IoOp::kWrite);
+  if (SystemCall([&] { return fdatasync(fd_); }) < 0) RaiseSystemError(IoOp::kWrite);
 }
 
 void File::Close() {

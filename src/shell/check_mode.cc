@@ -21,15 +21,14 @@ std::string SettingAsGiven(const char* name) {
 // A setting as a play reads it; a wrong value is a fault (a play would end
 // with status 78), and the rest of the check goes on with the default.
 template <typename Read, typename Value>
-void TakeSetting(const char* name, Read read, Value& value, std::string& as_given,
-                 Findings& out) {
+void TakeSetting(const char* name, Read read, Value& value, std::string& as_given, Findings& out) {
   as_given = SettingAsGiven(name);
   try {
     value = read();
   } catch (const BadSetting& bad) {
     out.push_back({Verdict::kFault, name,
-                   "is " + as_given.substr(1) + ": every play ends with status 78 (" +
-                       bad.message + ") before it counts anything",
+                   "is " + as_given.substr(1) + ": every play ends with status 78 (" + bad.message +
+                       ") before it counts anything",
                    "set it right in the board's batch line, or unset it"});
   }
 }

@@ -262,10 +262,9 @@ TEST(BoardSafetyTest, APlayHungLoadingItsTimeZoneHoldsUpNoOtherNode) {
   EXPECT_EQ(Listing(), With(With(With(kBoardFiles, "doors.ans"), "node2"), "zone"));
 }
 
-// Node accounts that no test machine has in use, and the group they share.
-constexpr uid_t kNodeA = 4001;
-constexpr uid_t kNodeB = 4002;
-constexpr gid_t kNodes = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
+using testing::kOtherNode;
 
 // Runs of a copy of the binary as `uid`, a member of the nodes' group.
 testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
@@ -275,8 +274,8 @@ testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
     std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
   }
   setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                          "--regid=" + std::to_string(uid), "--groups=" + std::to_string(kNodes),
-                          "--"};
+                          "--regid=" + std::to_string(uid),
+                          "--groups=" + std::to_string(kBoardGroup), "--"};
   return setup;
 }
 
@@ -317,17 +316,17 @@ class AccountsTest : public ::testing::Test {
 };
 
 TEST_F(AccountsTest, APlayByRootLeavesTheBulletinToTheNodes) {
-  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  OwnBoard(kNode, kBoardGroup, 0644, 0755);
   ASSERT_EQ(Play(std::nullopt).status, 0);
-  ExpectOwned("doors.ans", kNodeA, kNodes, 0644);
-  const RunResult node = Play(kNodeA);
+  ExpectOwned("doors.ans", kNode, kBoardGroup, 0644);
+  const RunResult node = Play(kNode);
   EXPECT_EQ(node.status, 0) << node.output;
   EXPECT_EQ(Plays(), 2);
   EXPECT_NE(ReadFileBytes("doors.ans").find(RowOfKeep(2)), std::string::npos);
 }
 
 TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
-  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  OwnBoard(kNode, kBoardGroup, 0644, 0755);
   std::filesystem::remove("doors.ans");
   {
     DoorNameTable table;
@@ -335,8 +334,8 @@ TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
     InsertDoor(1, table);
     DeleteDoor(1, table);
   }
-  ExpectOwned("qtdrlist.dat", kNodeA, kNodes, 0644);
-  const RunResult node = Play(kNodeA);
+  ExpectOwned("qtdrlist.dat", kNode, kBoardGroup, 0644);
+  const RunResult node = Play(kNode);
   EXPECT_EQ(node.status, 0) << node.output;
   EXPECT_EQ(Plays(), 1);
 }
@@ -344,13 +343,13 @@ TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
 // Two node accounts in one group, the folder not setgid: each play leaves
 // the bulletin in the group, so the other node can still replace it.
 TEST_F(AccountsTest, NodesOfOneGroupTakeTurnsWithoutLockingEachOtherOut) {
-  OwnBoard(kNodeB, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kOtherNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   for (int round = 1; round <= 2; ++round) {
-    for (const uid_t node : {kNodeA, kNodeB}) {
+    for (const uid_t node : {kNode, kOtherNode}) {
       const RunResult run = Play(node);
       EXPECT_EQ(run.status, 0) << "node " << node << ": " << run.output;
-      ExpectOwned("doors.ans", node, kNodes, 0664);
+      ExpectOwned("doors.ans", node, kBoardGroup, 0664);
     }
   }
   EXPECT_EQ(Plays(), 4);
@@ -378,15 +377,15 @@ const std::string kEuidProgram = [] {
 // the bulletin set-ID and executable; another node's play must not leave a
 // program there that runs as that other node.
 TEST_F(AccountsTest, APlayLeavesNoProgramThatRunsAsItsNode) {
-  OwnBoard(kNodeA, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   WriteFileBytes("qtbull.ans", kEuidProgram);
   ASSERT_EQ(chmod("doors.ans", 06775), 0);
-  const RunResult play = Play(kNodeB);
+  const RunResult play = Play(kOtherNode);
   EXPECT_EQ(play.status, 0) << play.output;
-  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
+  ExpectOwned("doors.ans", kOtherNode, kBoardGroup, 0664);
   ASSERT_EQ(ReadFileBytes("doors.ans").substr(0, kEuidProgram.size()), kEuidProgram);
-  testing::RunOptions as_node_a = RunAsNode(scratch_.path(), kNodeA);
+  testing::RunOptions as_node_a = RunAsNode(scratch_.path(), kNode);
   as_node_a.program = std::filesystem::absolute("doors.ans").string();
   const RunResult run = RunDoorTallyBinary({}, as_node_a);
   EXPECT_EQ(run.status, testing::kChildCannotReachProgram) << run.output;  // not 4002 % 256
@@ -399,21 +398,21 @@ TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
   if (access("/usr/bin/setfacl", X_OK) != 0 || access("/usr/bin/getfacl", X_OK) != 0) {
     GTEST_SKIP() << "setfacl and getfacl are not installed (Debian: acl)";
   }
-  OwnBoard(kNodeA, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   const auto acl_tool = [](const char* tool, const std::vector<std::string>& arguments) {
     testing::RunOptions setup;
     setup.program = tool;
     return RunDoorTallyBinary(arguments, setup);
   };
   ASSERT_EQ(acl_tool("/usr/bin/setfacl", {"-m", "u:4003:rw,u:4004:rwx", "doors.ans"}).status, 0);
-  const RunResult play = Play(kNodeB);
+  const RunResult play = Play(kOtherNode);
   EXPECT_EQ(play.status, 0) << play.output;
   const RunResult acl = acl_tool("/usr/bin/getfacl", {"-c", "-n", "doors.ans"});
   EXPECT_EQ(acl.status, 0);
   EXPECT_EQ(acl.output,
             "user::rw-\nuser:4003:rw-\nuser:4004:rw-\ngroup::rw-\nmask::rw-\nother::r--\n\n");
-  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
+  ExpectOwned("doors.ans", kOtherNode, kBoardGroup, 0664);
 }
 
 // Simultaneous plays on many nodes: once each burst is over, the bulletin on

@@ -68,8 +68,7 @@ class CheckTest : public ::testing::Test {
 
 TEST_F(CheckTest, ASoundBoardPassesAndIsLeftExactlyAsItWas) {
   MakeSoundBoard();
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--check"}, kPlay}) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--check"}, kPlay}) {
     const auto before = Snapshot(dir_.path());
     const RunResult run = RunDoorTallyBinary(arguments);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -110,41 +109,64 @@ void Template(const std::string& text) { WriteFileBytes("qtbull.ans", text); }
 
 TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
   const std::vector<Fault> faults = {
-      {"no door list", [] { std::filesystem::remove("qtdrlist.dat"); }, {"--check"},
+      {"no door list",
+       [] { std::filesystem::remove("qtdrlist.dat"); },
+       {"--check"},
        "qtdrlist.dat: no door list here in any letter case"},
-      {"no template", [] { std::filesystem::remove("qtbull.ans"); }, {"--check"},
+      {"no template",
+       [] { std::filesystem::remove("qtbull.ans"); },
+       {"--check"},
        "qtbull.ans: no bulletin template here in any letter case"},
-      {"a line wider than the screen", [] { Template(kRow + "\r\n" + std::string(81, '-') + "\r\n"); },
-       {"--check"}, "qtbull.ans: line 2 is 81 columns wide"},
-      {"a cursor move that takes the line past the screen",
-       [] { Template(kRow + "\r\nX\x1b[79CY\r\n"); }, {"--check"},
+      {"a line wider than the screen",
+       [] { Template(kRow + "\r\n" + std::string(81, '-') + "\r\n"); },
+       {"--check"},
        "qtbull.ans: line 2 is 81 columns wide"},
-      {"a clear in the middle", [] { Template("TOP\r\n\x1b[2J" + kRow + "\r\n"); }, {"--check"},
+      {"a cursor move that takes the line past the screen",
+       [] { Template(kRow + "\r\nX\x1b[79CY\r\n"); },
+       {"--check"},
+       "qtbull.ans: line 2 is 81 columns wide"},
+      {"a clear in the middle",
+       [] { Template("TOP\r\n\x1b[2J" + kRow + "\r\n"); },
+       {"--check"},
        "qtbull.ans: line 2 clears the screen"},
       {"a clear at the top of a template the doors repeat",
-       [] { Template("\x1b[2JTOP\r\n" + kRow + "\r\n"); }, {"--check"},
+       [] { Template("\x1b[2JTOP\r\n" + kRow + "\r\n"); },
+       {"--check"},
        "line 1 clears the screen, and the 2 doors take 2 passes"},
-      {"colours left set", [] { Template(kRow + "\r\n\x1b[1;33mEND\r\n"); }, {"--check"},
+      {"colours left set",
+       [] { Template(kRow + "\r\n\x1b[1;33mEND\r\n"); },
+       {"--check"},
        "the template ends with colours set (last on line 2)"},
       {"a name placeholder one A short",
        [] { Template("000 AAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP\r\n"); },
-       {"--check"}, "line 1 has a run of 24 A"},
-      {"a year that makes a row line", [] { Template("(C) 2000\r\n" + kRow + "\r\n"); },
-       {"--check"}, "line 1 holds 000 and so is a row line, but no other placeholder"},
+       {"--check"},
+       "line 1 has a run of 24 A"},
+      {"a year that makes a row line",
+       [] { Template("(C) 2000\r\n" + kRow + "\r\n"); },
+       {"--check"},
+       "line 1 holds 000 and so is a row line, but no other placeholder"},
       {"a placeholder outside a row line",
-       [] { Template(kRow + "\r\nLAST: PPPPPPPPPPPPPPPPPPPPPP\r\n"); }, {"--check"},
+       [] { Template(kRow + "\r\nLAST: PPPPPPPPPPPPPPPPPPPPPP\r\n"); },
+       {"--check"},
        "line 2 holds the placeholder of the last player (22 P) but no 000"},
-      {"no row line", [] { Template("TOP\r\nEND\r\n"); }, {"--check"},
+      {"no row line",
+       [] { Template("TOP\r\nEND\r\n"); },
+       {"--check"},
        "qtbull.ans: no row line (a line holding 000)"},
-      {"a leftover that no run removes", [] { WriteFileBytes(".qtdrlist.dat.tmp.77", "x"); },
-       {"--check"}, ".qtdrlist.dat.tmp.77: a leftover under a temporary name of qtdrlist.dat"},
+      {"a leftover that no run removes",
+       [] { WriteFileBytes(".qtdrlist.dat.tmp.77", "x"); },
+       {"--check"},
+       ".qtdrlist.dat.tmp.77: a leftover under a temporary name of qtdrlist.dat"},
       {"a folder under the bulletin's temporary name",
        [] { std::filesystem::create_directory(".doors.ans.tmp"); }, kPlay,
        ".doors.ans.tmp: a folder under a temporary name of doors.ans"},
-      {"a template anyone may write", [] { chmod("qtbull.ans", 0646); }, {"--check"},
+      {"a template anyone may write",
+       [] { chmod("qtbull.ans", 0646); },
+       {"--check"},
        "qtbull.ans: every account on this machine may write it"},
       {"a lock file that readers may open",
-       [] { chmod(".qtdrlist.dat.lock", 0666); }, {"--check"},
+       [] { chmod(".qtdrlist.dat.lock", 0666); },
+       {"--check"},
        ".qtdrlist.dat.lock: the lock file is"},
       {"a folder in the lock file's place",
        [] {
@@ -152,31 +174,47 @@ TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
          std::filesystem::create_directory(".doors.ans.lock");
        },
        kPlay, ".doors.ans.lock: the lock file's name is held by something else"},
-      {"a door past the first free door", [] {}, {"--check", "node1", "20", "doors.ans"},
+      {"a door past the first free door",
+       [] {},
+       {"--check", "node1", "20", "doors.ans"},
        "door 20: lies past the first free door, door 3"},
-      {"the free door itself", [] {}, {"--check", "node1", "3", "doors.ans"},
+      {"the free door itself",
+       [] {},
+       {"--check", "node1", "3", "doors.ans"},
        "door 3: is a free door"},
-      {"a door outside 1 to 999", [] {}, {"--check", "node1", "1000", "doors.ans"},
+      {"a door outside 1 to 999",
+       [] {},
+       {"--check", "node1", "1000", "doors.ans"},
        "door 1000: is door number 1000, outside 1 to 999"},
       {"no drop file", [] { std::filesystem::remove("node1/DOOR.SYS"); }, kPlay,
        "node1: holds no DOOR.SYS or DOOR32.SYS"},
-      {"no node folder", [] {}, {"--check", "node9", "1", "doors.ans"},
+      {"no node folder",
+       [] {},
+       {"--check", "node9", "1", "doors.ans"},
        "node9: does not exist: the play ends with error 3"},
-      {"a drop file without the caller's line", [] { WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n"); },
-       kPlay, "node1/DOOR.SYS: gives no caller"},
-      {"a bulletin path naming the door list", [] {}, {"--check", "node1", "1", "./QTDRLIST.DAT"},
+      {"a drop file without the caller's line",
+       [] { WriteFileBytes("node1/DOOR.SYS", "COM1:\r\n"); }, kPlay,
+       "node1/DOOR.SYS: gives no caller"},
+      {"a bulletin path naming the door list",
+       [] {},
+       {"--check", "node1", "1", "./QTDRLIST.DAT"},
        "./QTDRLIST.DAT: names the door list, the template or a lock file"},
-      {"a bulletin in a missing folder", [] {}, {"--check", "node1", "1", "text/doors.ans"},
+      {"a bulletin in a missing folder",
+       [] {},
+       {"--check", "node1", "1", "text/doors.ans"},
        "text/doors.ans: its folder text does not exist"},
-      {"a wrong caller setting", [] {}, {"--check"},
-       "DOORTALLY_CALLER: is nick: every play ends with status 78", {"DOORTALLY_CALLER=nick"}},
+      {"a wrong caller setting",
+       [] {},
+       {"--check"},
+       "DOORTALLY_CALLER: is nick: every play ends with status 78",
+       {"DOORTALLY_CALLER=nick"}},
       {"a short list with no free door",
        [] {
-         WriteFileBytes("qtdrlist.dat",
-                        testing::DoorListBytes(std::vector<DoorRecord>(
-                            10, testing::DoorListWithNames({"KEEP"})[0])));
+         WriteFileBytes("qtdrlist.dat", testing::DoorListBytes(std::vector<DoorRecord>(
+                                            10, testing::DoorListWithNames({"KEEP"})[0])));
        },
-       {"--check"}, "qtdrlist.dat: holds 10 records and no free door before its end"},
+       {"--check"},
+       "qtdrlist.dat: holds 10 records and no free door before its end"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -227,9 +265,6 @@ TEST_F(CheckTest, TheCallerIsShownAsThePlayWouldRecordItUnderTheSettings) {
 // g+rwxs, files g+rw), with the nodes run through setpriv.
 class SharedBoardCheckTest : public ::testing::Test {
  protected:
-  static constexpr uid_t kNode1 = 4001;
-  static constexpr gid_t kBbs = 4100;
-
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
@@ -237,28 +272,34 @@ class SharedBoardCheckTest : public ::testing::Test {
     std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
     for (const char* folder : {"doors", "text"}) {
       std::filesystem::create_directory(folder);
-      ASSERT_EQ(chown(folder, 0, kBbs), 0);
+      ASSERT_EQ(chown(folder, 0, testing::kBoardGroup), 0);
       ASSERT_EQ(chmod(folder, 02775), 0);
     }
     std::filesystem::current_path("doors");
     MakeSoundBoard();
     const RunResult built = RunDoorTallyBinary({"/B", "../text/doors.ans"});
     ASSERT_EQ(built.status, 0) << built.output;
-    ASSERT_EQ(chown("node1", kNode1, kBbs), 0);
-    ASSERT_EQ(chown("node1/DOOR.SYS", kNode1, kBbs), 0);
+    ASSERT_EQ(chown("node1", testing::kNode, testing::kBoardGroup), 0);
+    ASSERT_EQ(chown("node1/DOOR.SYS", testing::kNode, testing::kBoardGroup), 0);
     for (const char* file : {"qtdrlist.dat", "qtbull.ans", "../text/doors.ans",
                              ".qtdrlist.dat.lock", "../text/.doors.ans.lock"}) {
-      ASSERT_EQ(chown(file, 0, kBbs), 0) << file;
+      ASSERT_EQ(chown(file, 0, testing::kBoardGroup), 0) << file;
       ASSERT_EQ(chmod(file, file[0] == '.' || file[3] == '.' ? 0660 : 0664), 0) << file;
     }
+  }
+
+  // setpriv's words for a run as the node, in the board's group.
+  static std::vector<std::string> NodePrefix() {
+    const std::string node = std::to_string(testing::kNode);
+    return {"/usr/bin/setpriv", "--reuid=" + node, "--regid=" + node,
+            "--groups=" + std::to_string(testing::kBoardGroup), "--"};
   }
 
   RunResult Check(bool as_node) const {
     testing::RunOptions options;
     options.program = dir_.path() + "/doortally";
     if (as_node) {
-      options.program_prefix = {"/usr/bin/setpriv", "--reuid=4001", "--regid=4001",
-                                "--groups=4100", "--"};
+      options.program_prefix = NodePrefix();
     }
     return RunDoorTallyBinary({"--check", "node1", "1", "../text/doors.ans"}, options);
   }
@@ -295,8 +336,7 @@ TEST_F(SharedBoardCheckTest, ABulletinFolderTheNodesMayNotWriteIsAFaultForRootAn
 TEST_F(SharedBoardCheckTest, ANodesLinkInASharedFolderIsTheLinkRulesRefusal) {
   testing::RunOptions node;
   node.program = "/bin/ln";
-  node.program_prefix = {"/usr/bin/setpriv", "--reuid=4001", "--regid=4001", "--groups=4100",
-                         "--"};
+  node.program_prefix = NodePrefix();
   const RunResult planted = RunDoorTallyBinary({"-sfn", "qtbull.ans", "../text/doors.ans"}, node);
   ASSERT_EQ(planted.status, 0) << planted.output;
   const RunResult run = Check(false);
@@ -314,7 +354,9 @@ TEST_F(SharedBoardCheckTest, AListLockFileLeftToRootIsAFaultForTheNodes) {
   EXPECT_EQ(run.status, 1) << run.output;
   const std::vector<std::string> found = LinesStartingWith(run.output, "FAULT");
   ASSERT_EQ(found.size(), 2u) << run.output;
-  EXPECT_NE(found[0].find(".qtdrlist.dat.lock: 4001, the accounts of group 4100 may not read and write it"), std::string::npos)
+  EXPECT_NE(found[0].find(
+                ".qtdrlist.dat.lock: 4001, the accounts of group 4100 may not read and write it"),
+            std::string::npos)
       << found[0];
   EXPECT_NE(found[1].find(".qtdrlist.dat.lock: the lock file is root:4100 0600"), std::string::npos)
       << found[1];

@@ -52,7 +52,7 @@ bool EndsInColour(const std::vector<std::string>& texts) {
 TEST(TemplateCheckTest, ColoursLeftSetAreTheLastSgrsParametersInTurn) {
   EXPECT_FALSE(EndsInColour({"PLAIN"}));
   EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[0m"}));
-  EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[m"}));    // no parameter is 0
+  EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[m"}));     // no parameter is 0
   EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[1;0m"}));  // the reset comes last
   EXPECT_TRUE(EndsInColour({"\x1b[0;1;33mA"}));          // set again after the reset
   EXPECT_TRUE(EndsInColour({"\x1b[0mA", "\x1b[44mB"}));  // on a later line

@@ -31,12 +31,10 @@ using testing::RunDoorTallyBinary;
 using testing::RunResult;
 using testing::WriteFileBytes;
 
-// Accounts that no test machine has in use: a node of the board's group,
-// another node, and an account outside the group that may read the board.
-constexpr uid_t kNode = 4001;
-constexpr uid_t kOtherNode = 4002;
-constexpr uid_t kReader = 4003;
-constexpr gid_t kBoardGroup = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
+using testing::kOtherNode;
+using testing::kReader;
 
 // The README's set-up: a folder of root's in the board's group, setgid and
 // writable by the group, files writable by the group.
