@@ -94,7 +94,8 @@ int DoorsListed(const std::vector<DoorRecord>& records) {
   return static_cast<int>(free - records.begin());
 }
 
-void CheckRecords(const std::string& where, const std::vector<DoorRecord>& records, Findings& out) {
+void CheckRecords(const std::string& where, const struct stat& info,
+                  const std::vector<DoorRecord>& records, Findings& out) {
   const int listed = DoorsListed(records);
   if (listed == static_cast<int>(records.size()) && records.size() < kRecordCount) {
     out.push_back({Verdict::kFault, where,
@@ -106,8 +107,8 @@ void CheckRecords(const std::string& where, const std::vector<DoorRecord>& recor
     return;
   }
   out.push_back({Verdict::kOk, where,
-                 std::to_string(records.size()) + " records; the bulletin lists doors 1 to " +
-                     std::to_string(listed) +
+                 OwnerAndMode(info) + ", " + std::to_string(records.size()) +
+                     " records; the bulletin lists doors 1 to " + std::to_string(listed) +
                      (listed < static_cast<int>(records.size())
                           ? ", door " + std::to_string(listed + 1) + " is the first free one"
                           : ""),
@@ -144,7 +145,7 @@ Findings CheckBoard(const CheckRequest& request) {
     judge.LockFileBeside(resolved, kClaimSuffix, false);
     judge.FoldersAbove(here, DirectoryOf(resolved.path));
     records = ReadRecords(list->path);
-    if (records) CheckRecords(list->path, *records, out);
+    if (records) CheckRecords(list->path, list->info, *records, out);
   }
 
   const int listed = records ? DoorsListed(*records) : 0;
@@ -157,7 +158,10 @@ Findings CheckBoard(const CheckRequest& request) {
     try {
       const std::vector<TemplateLine> lines =
           ReadTemplate(OpenIgnoringCase(".", kTemplateName, O_RDONLY));
-      const Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
+      Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
+      if (!text.empty() && text.front().verdict == Verdict::kOk) {
+        text.front().what = OwnerAndMode(found->info) + ", " + text.front().what;
+      }
       out.insert(out.end(), text.begin(), text.end());
     } catch (const RunError& error) {
       out.push_back({Verdict::kNote, found->path,

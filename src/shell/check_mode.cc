@@ -48,6 +48,13 @@ std::string FindingLine(const Finding& finding) {
 }  // namespace
 
 bool CheckLines(std::span<const std::string> words, std::vector<std::string>& lines) {
+  lines.clear();
+  if (words.size() != 1 && words.size() != 4) {
+    lines.push_back(FindingLine({Verdict::kFault, "--check",
+                                 "takes nothing, or a play's three arguments; nothing was checked",
+                                 "doortally --check, or doortally --check NODEDIR N BULLETIN"}));
+    return false;
+  }
   Findings settings;
   CheckRequest request;
   TakeSetting(kCallerSetting, CallerSetting, request.caller, request.caller_setting, settings);
@@ -57,7 +64,6 @@ bool CheckLines(std::span<const std::string> words, std::vector<std::string>& li
   }
   Findings findings = CheckBoard(request);
   findings.insert(findings.begin() + (findings.empty() ? 0 : 1), settings.begin(), settings.end());
-  lines.clear();
   for (const Finding& finding : findings) lines.push_back(FindingLine(finding));
   const auto count = [&](Verdict verdict) {
     return std::count_if(findings.begin(), findings.end(),

@@ -16,7 +16,7 @@ inline constexpr int kCheckFaultStatus = 1;
 
 // Puts the report's lines for the check of `words` ("--check" alone, or
 // with the three arguments of a play) into `lines`: one per finding and a
-// count. False when any finding is a fault.
+// count. False when any finding is a fault, or when `words` are neither.
 bool CheckLines(std::span<const std::string> words, std::vector<std::string>& lines);
 
 }  // namespace doortally

@@ -117,10 +117,9 @@ Mode SelectMode(const Words& words) {
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
+  // Before play mode: "--check DIR 7" is a check given too few words.
+  if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
   if (words.size() == 3) return {"play", RunPlayMode};
-  if ((words.size() == 1 || words.size() == 4) && words[0] == "--check") {
-    return {"check", RunCheckMode};
-  }
   return {"no", DoNothing};
 }
 
