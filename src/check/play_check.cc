@@ -101,6 +101,7 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
   }
   BoardJudge judge(NodePlayers(*folder), out);
   judge.Require(node, *folder, kWantSearch, "a play reads the drop file in it", kPathNotFound);
+  judge.Exposure(node, *folder);
   std::optional<FoundFile> door_sys;
   std::optional<FoundFile> door32;
   try {
@@ -128,6 +129,13 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
                    "remove the drop file the board no longer writes"});
   }
   judge.Require(used->path, used->info, kWantRead, "a play reads the caller from it");
+  judge.Exposure(used->path, used->info);
+  if (used->info.st_mode & S_IROTH) {
+    out.push_back({Verdict::kNote, used->path,
+                   "every account on this machine may read it (" + OwnerAndMode(used->info) +
+                       "), and with it what the board writes of the caller",
+                   ""});
+  }
   try {
     const Text caller = ReadDoorSysUser(node, request.caller);
     const std::string name = Trimmed(caller.view());

@@ -164,6 +164,8 @@ TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
        [] { chmod("qtbull.ans", 0646); },
        {"--check"},
        "qtbull.ans: every account on this machine may write it"},
+      {"a node folder anyone may write (a planted drop file names any caller)",
+       [] { chmod("node1", 0777); }, kPlay, "node1: every account on this machine may write it"},
       {"a lock file that readers may open",
        [] { chmod(".qtdrlist.dat.lock", 0666); },
        {"--check"},
