@@ -137,6 +137,7 @@ Findings CheckBoard(const CheckRequest& request) {
                    kFileNotFound});
   } else {
     NoteLetterCase(*list, kDoorListName, out);
+    judge.LinksOnTheWay(list->path);
     judge.Require(list->path, list->info, kWantRead | kWantWrite,
                   "every play writes its count into it");
     judge.Exposure(list->path, list->info);
@@ -151,6 +152,7 @@ Findings CheckBoard(const CheckRequest& request) {
   const int listed = records ? DoorsListed(*records) : 0;
   if (const std::optional<FoundFile> found = LookUp(kTemplateName, out)) {
     NoteLetterCase(*found, kTemplateName, out);
+    judge.LinksOnTheWay(found->path);
     judge.Require(found->path, found->info, kWantRead,
                   "every play reads it to rebuild the bulletin (the play is counted first, "
                   "then the build fails)");

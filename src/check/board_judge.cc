@@ -1,5 +1,7 @@
 #include "check/board_judge.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "files/atomic_file.h"
 #include "files/lock_file.h"
+#include "files/path_walk.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -100,6 +103,41 @@ void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder
       }
     }
     if (above == "/" || above == ".") break;
+  }
+}
+
+void BoardJudge::LinksOnTheWay(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string step = path.substr(0, end);
+    const std::string name = BaseNameOf(step);
+    if (!name.empty() && name != "." && name != "..") {
+      const std::optional<FolderEntry> entry = EntryOf(step);
+      const std::optional<struct stat> folder = StatPath(DirectoryOf(step));
+      if (entry && entry->info && S_ISLNK(entry->info->st_mode) && folder &&
+          LinkRuleAllows(geteuid(), *entry->info, *folder)) {
+        std::string refused;
+        for (const Account& player : players_) {
+          // -1 is no account's number: the group's accounts own no link.
+          const uid_t account = player.uid.value_or(static_cast<uid_t>(-1));
+          if (!LinkRuleAllows(account, *entry->info, *folder)) {
+            refused += (refused.empty() ? "" : ", ") + player.label;
+          }
+        }
+        if (!refused.empty() && required_.emplace(step, 0).second) {
+          out_.push_back(
+              {Verdict::kFault, step,
+               "a symbolic link of " + UserName(entry->info->st_uid) + " in " + DirectoryOf(step) +
+                   " (" + OwnerAndMode(*folder) +
+                   "), which other accounts may write: this account follows it, but the link "
+                   "rule refuses it to " +
+                   refused + ", as a link neither theirs nor the folder owner's",
+               "make the link as the folder's owner (chown -h " + UserName(folder->st_uid) + " " +
+                   step + "), or put the file itself there",
+               kAccessDenied});
+        }
+      }
+    }
+    if (end == std::string::npos) break;
   }
 }
 

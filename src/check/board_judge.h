@@ -39,6 +39,10 @@ class BoardJudge {
   // that a player other than root may write: it could swap a board folder
   // for a link.
   void FoldersAbove(const std::string& here, const std::string& folder);
+  // A fault for each symbolic link in the steps of `path` (as written) that
+  // this account follows but the link rule refuses to another player: the
+  // sysop's own link in a folder owned by another account, say.
+  void LinksOnTheWay(const std::string& path);
   // The lock file `suffix` beside `guarded` (its links followed): its
   // access against what DoorTally gives a new one, the players' access to
   // it or, while there is none, to its folder (when `needed`), and what its

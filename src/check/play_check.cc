@@ -100,6 +100,7 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
     return;
   }
   BoardJudge judge(NodePlayers(*folder), out);
+  judge.LinksOnTheWay(node);
   judge.Require(node, *folder, kWantSearch, "a play reads the drop file in it", kPathNotFound);
   judge.Exposure(node, *folder);
   std::optional<FoundFile> door_sys;
@@ -128,6 +129,7 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
                        " beside it is, though it may be an old one left by another door",
                    "remove the drop file the board no longer writes"});
   }
+  judge.LinksOnTheWay(used->path);
   judge.Require(used->path, used->info, kWantRead, "a play reads the caller from it");
   judge.Exposure(used->path, used->info);
   if (used->info.st_mode & S_IROTH) {
@@ -203,6 +205,7 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
     return;
   }
   const std::string shown = target.path == where ? where : where + " (" + target.path + ")";
+  judge.LinksOnTheWay(where);
   if (target.info) {
     judge.Require(shown, *target.info, kWantWrite, "every play replaces it");
   }

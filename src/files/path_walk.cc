@@ -97,10 +97,7 @@ struct Walk {
   // steps come next.
   void FollowLink(const std::string& name, const struct stat& link) {
     if (++links > kMostLinks) Raise(kPathNotFound);  // a loop, as ELOOP would report
-    if (link.st_uid != geteuid() && link.st_uid != folder.Info().st_uid &&
-        IsSharedFolder(folder.Info())) {
-      Raise(kAccessDenied);
-    }
+    if (!LinkRuleAllows(geteuid(), link, folder.Info())) Raise(kAccessDenied);
     char target[PATH_MAX];
     const ssize_t size = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
     if (size < 0) RaiseSystemError(IoOp::kOther, JoinPath(folder.path(), name));
@@ -196,6 +193,10 @@ std::string WalkEnd::path() const {
 
 bool IsSharedFolder(const struct stat& folder) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder) {
+  return link.st_uid == account || link.st_uid == folder.st_uid || !IsSharedFolder(folder);
 }
 
 WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {

@@ -72,5 +72,8 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
 
 // True when accounts besides the folder's owner may write into it.
 bool IsSharedFolder(const struct stat& folder);
+// The rule above: true when a walk run by `account` follows `link`, found
+// in `folder`.
+bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder);
 
 }  // namespace doortally

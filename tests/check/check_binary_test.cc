@@ -369,5 +369,25 @@ TEST_F(SharedBoardCheckTest, AListLockFileLeftToRootIsAFaultForTheNodes) {
   EXPECT_NE(found[1].find("chmod 0660 .qtdrlist.dat.lock"), std::string::npos) << found[1];
 }
 
+TEST_F(SharedBoardCheckTest, TheSysopsLinkInAFolderANodeOwnsIsAFaultThatRootsRunWouldMiss) {
+  ASSERT_EQ(chown("../text", testing::kNode, testing::kBoardGroup), 0);
+  std::filesystem::rename("../text/doors.ans", "../text/real.ans");
+  std::filesystem::create_symlink("real.ans", "../text/doors.ans");  // root's own
+  const RunResult run = Check(false);
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::vector<std::string> found = LinesStartingWith(run.output, "FAULT");
+  ASSERT_EQ(found.size(), 1u) << run.output;
+  EXPECT_NE(found[0].find("../text/doors.ans: a symbolic link of root in ../text (4001:4100 2775)"),
+            std::string::npos)
+      << found[0];
+  EXPECT_NE(found[0].find("refuses it to the accounts of group 4100"), std::string::npos)
+      << found[0];
+  // What the check said is what a node's play meets.
+  testing::RunOptions node;
+  node.program = dir_.path() + "/doortally";
+  node.program_prefix = NodePrefix();
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "../text/doors.ans"}, node).status, 5);
+}
+
 }  // namespace
 }  // namespace doortally
