@@ -42,7 +42,11 @@ bool RemoveTemporaryName(const std::string& path) {
 }  // namespace
 
 std::string FixedTemporaryName(const std::string& target) {
-  return "." + BaseNameOf(target) + ".tmp";
+  // Appended, not "." + name: GCC 12 at -O3 warns of an overlap in that form.
+  std::string name = ".";
+  name += BaseNameOf(target);
+  name += ".tmp";
+  return name;
 }
 
 bool IsTemporaryNameOf(std::string_view name, const std::string& target) {
