@@ -17,7 +17,12 @@
 namespace doortally {
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  // Appended: GCC 12 at -O3 warns of an overlap in the form "\"" + text.
+  std::string quoted = "\"";
+  quoted.append(text).append("\"");
+  return quoted;
+}
 
 std::string Trimmed(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
