@@ -22,7 +22,11 @@ namespace {
 constexpr int kTemporaryNames = 64;
 
 std::string FixedTemporaryName(const std::string& target) {
-  return "." + BaseNameOf(target) + ".tmp";
+  // Appended, not "." + name: GCC 12 at -O3 warns of an overlap in that form.
+  std::string name = ".";
+  name += BaseNameOf(target);
+  name += ".tmp";
+  return name;
 }
 
 std::string TemporaryName(const std::string& target, int attempt) {
