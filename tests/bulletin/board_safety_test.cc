@@ -415,6 +415,107 @@ TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
   ExpectOwned("doors.ans", kOtherNode, kBoardGroup, 0664);
 }
 
+// A bulletin in a menu folder that only root may write, the bulletin the
+// node's: as the sysop sets it up, root's /B once (which makes the lock file
+// for the bulletin's writers), then the folder closed.
+class MenuFolderTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    if (IsSkipped()) return;
+    OwnBoard(kNode, kBoardGroup, 0644, 0755);
+    ASSERT_EQ(mkdir("text", 0755), 0);
+    WriteFileBytes("text/doors.ans", "old");
+    ASSERT_EQ(chown("text/doors.ans", kNode, kBoardGroup), 0);
+    ASSERT_EQ(RunDoorTallyBinary({"/B", "text/doors.ans"}).status, 0);
+  }
+  void CloseFolder() { ASSERT_EQ(chmod("text", 0555), 0); }
+  RunResult PlayInMenu() {
+    return RunDoorTallyBinary({"node1", "1", "text/doors.ans"}, RunAsNode(scratch_.path(), kNode));
+  }
+  // What a build of the list as it now stands gives.
+  static std::string FreshBulletin() {
+    EXPECT_EQ(RunDoorTallyBinary({"/B", "fresh.ans"}).status, 0);
+    return ReadFileBytes("fresh.ans");
+  }
+  static ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return info.st_ino;
+  }
+};
+
+const std::string kInPlaceWarning =
+    "doortally: play mode, arguments node1 1 text/doors.ans: warning: text/doors.ans rewritten "
+    "in place, as this account may not write its folder text: readers may see it half written; "
+    "let the board's accounts write the folder to have it replaced whole\n";
+
+// Each play is counted and the bulletin rewritten over itself, longer or
+// shorter than before, owner and mode kept; the warning says why.
+TEST_F(MenuFolderTest, ABulletinTheNodeMayWriteInAFolderItMayNotIsRewrittenInPlace) {
+  WriteFileBytes("text/doors.ans", std::string(20000, 'x'));  // longer than a build
+  CloseFolder();
+  const ino_t inode = InodeOf("text/doors.ans");
+  for (int plays = 1; plays <= 2; ++plays) {
+    const RunResult play = PlayInMenu();
+    EXPECT_EQ(play.status, 0) << play.output;
+    EXPECT_EQ(play.output, kInPlaceWarning + kBanner + "\n");
+    EXPECT_EQ(Plays(), plays);
+    EXPECT_EQ(ReadFileBytes("text/doors.ans"), FreshBulletin());
+  }
+  EXPECT_EQ(InodeOf("text/doors.ans"), inode);
+  ExpectOwned("text/doors.ans", kNode, kBoardGroup, 0644);
+  EXPECT_EQ(Listing("text"), std::vector<std::string>{"doors.ans"});
+  // With the folder writable again, the bulletin is replaced whole, quietly.
+  ASSERT_EQ(chown("text", kNode, kBoardGroup), 0);
+  ASSERT_EQ(chmod("text", 0755), 0);
+  const RunResult replaced = PlayInMenu();
+  EXPECT_EQ(replaced.output, kBanner + "\n");
+  EXPECT_NE(InodeOf("text/doors.ans"), inode);
+}
+
+// What the rewrite refuses, with error 5 and the bulletin as it was: bits
+// that make a program of it on a file another account owns (the node's own
+// are cleared, as a replace clears them), a second name that the rewrite
+// would change too, and a folder where no lock file can be made.
+TEST_F(MenuFolderTest, TheRewriteInPlaceLeavesNoProgramAndNoOtherName) {
+  struct Row {
+    const char* fault;
+    uid_t owner;
+    mode_t mode;
+    bool hard_link;
+    bool lock_file;
+    int status;
+    mode_t mode_after;
+  };
+  const Row rows[] = {
+      {"set-ID, another node's", kOtherNode, 06664, false, true, 5, 06664},
+      {"executable, another node's", kOtherNode, 0775, false, true, 5, 0775},
+      {"set-ID and executable, the node's", kNode, 06775, false, true, 0, 0664},
+      {"a second name", kNode, 0664, true, true, 5, 0664},
+      {"no lock file", kNode, 0664, false, false, 5, 0664},
+  };
+  const std::string built = ReadFileBytes("text/doors.ans");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fault);
+    ASSERT_EQ(chmod("text", 0755), 0);
+    WriteFileBytes("text/doors.ans", "old");
+    ASSERT_EQ(chown("text/doors.ans", row.owner, kBoardGroup), 0);
+    ASSERT_EQ(chmod("text/doors.ans", row.mode), 0);
+    std::filesystem::remove("text/second.ans");
+    if (row.hard_link) {
+      ASSERT_EQ(link("text/doors.ans", "text/second.ans"), 0);
+    }
+    if (!row.lock_file) std::filesystem::remove("text/.doors.ans.lock");
+    CloseFolder();
+    const RunResult play = PlayInMenu();
+    EXPECT_EQ(play.status, row.status) << play.output;
+    EXPECT_EQ(ReadFileBytes("text/doors.ans"), row.status == 0 ? FreshBulletin() : "old");
+    ExpectOwned("text/doors.ans", row.owner, kBoardGroup, row.mode_after);
+  }
+  EXPECT_NE(built, "old");
+}
+
 // Simultaneous plays on many nodes: once each burst is over, the bulletin on
 // disk is the one a fresh build of the list makes, never an older one.
 TEST(BoardSafetyTest, AfterEachBurstOfPlaysTheBulletinShowsTheLastList) {

@@ -120,7 +120,7 @@ TEST_F(DropFileRunTest, ANamedDoor32SysBesideAnOldDoorSysCreditsItsCaller) {
   ASSERT_EQ(chmod("shared", 0777), 0);
   ASSERT_EQ(symlink("../node1/door32.sys", "shared/door32.sys"), 0);
   EXPECT_EQ(RunDoorTallyBinary({"shared/door32.sys", "1", "b.ans"}).status, 0);  // root's own
-  ASSERT_EQ(lchown("shared/door32.sys", 4001, 4001), 0);
+  ASSERT_EQ(lchown("shared/door32.sys", testing::kNode, testing::kBoardGroup), 0);
   const testing::RunResult planted = RunDoorTallyBinary({"shared/door32.sys", "1", "b.ans"});
   EXPECT_EQ(planted.status, 5) << planted.output;
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 43);
