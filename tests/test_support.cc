@@ -207,6 +207,16 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
+RunOptions RunAsNode(const std::string& dir, uid_t uid) {
+  RunOptions setup;
+  setup.program = dir + "/doortally";
+  if (!FileExists(setup.program)) std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
+  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                          "--regid=" + std::to_string(uid),
+                          "--groups=" + std::to_string(kBoardGroup), "--"};
+  return setup;
+}
+
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {
   return WaitForDoorTally(StartDoorTallyBinary(arguments, options));
 }

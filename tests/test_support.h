@@ -154,6 +154,10 @@ struct RunOptions {
 // that user can reach wherever the build tree is; `dir` is opened to all.
 RunOptions UnprivilegedRunIn(const std::string& dir);
 
+// Options for a run as `uid`, a member of kBoardGroup, of a copy of the
+// binary in `dir` (made once), through setpriv: root only.
+RunOptions RunAsNode(const std::string& dir, uid_t uid);
+
 // Exit statuses of a child that could not set itself up.
 inline constexpr int kChildCannotDropPrivileges = 125;
 inline constexpr int kChildCannotReachProgram = 126;

@@ -266,18 +266,7 @@ using testing::kBoardGroup;
 using testing::kNode;
 using testing::kOtherNode;
 
-// Runs of a copy of the binary as `uid`, a member of the nodes' group.
-testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
-  testing::RunOptions setup;
-  setup.program = scratch + "/doortally";
-  if (!testing::FileExists(setup.program)) {
-    std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
-  }
-  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                          "--regid=" + std::to_string(uid),
-                          "--groups=" + std::to_string(kBoardGroup), "--"};
-  return setup;
-}
+using testing::RunAsNode;
 
 class AccountsTest : public ::testing::Test {
  protected:
