@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
 
@@ -64,7 +65,7 @@ std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (!IsLockFileName(name)) names.push_back(name);
+    if (!IsLockFileName(name) && name != kDoorListBackupName) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -39,7 +39,8 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // The names in `dir`, sorted: a temporary file left behind shows here. The
-// lock files that stay beside a board's files by design are left out.
+// lock files and the list's backup, which stay beside a board's files by
+// design, are left out.
 std::vector<std::string> Listing(const std::string& dir = ".");
 // True for the name of such a lock file.
 bool IsLockFileName(std::string_view name);

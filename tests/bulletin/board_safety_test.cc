@@ -324,9 +324,35 @@ TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
     DeleteDoor(1, table);
   }
   ExpectOwned("qtdrlist.dat", kNode, kBoardGroup, 0644);
+  ExpectOwned("qtdrlist.bak", kNode, kBoardGroup, 0644);
   const RunResult node = Play(kNode);
   EXPECT_EQ(node.status, 0) << node.output;
   EXPECT_EQ(Plays(), 1);
+}
+
+// The backup that /C keeps is the list just before it, with the list's
+// owner, group and mode whatever an older backup had; run by a node of the
+// group, which may give the group but not the owner, it stays the group's.
+TEST_F(AccountsTest, TheBackupOfAResetIsTheListBeforeItWithTheListsRights) {
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
+  WriteFileBytes("qtdrlist.bak", "an older backup");
+  ASSERT_EQ(chmod("qtdrlist.bak", 0600), 0);
+  ASSERT_EQ(Play(kNode).status, 0);
+  const std::string played = ReadFileBytes("qtdrlist.dat");
+  const RunResult reset = RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(reset.status, 0) << reset.output;
+  EXPECT_EQ(ReadFileBytes("qtdrlist.bak"), played);
+  ExpectOwned("qtdrlist.bak", kNode, kBoardGroup, 0664);
+  EXPECT_EQ(Plays(), 0);
+
+  ASSERT_EQ(Play(kNode).status, 0);
+  const std::string played_again = ReadFileBytes("qtdrlist.dat");
+  const RunResult by_node = RunDoorTallyBinary({"/C"}, RunAsNode(scratch_.path(), kOtherNode));
+  EXPECT_EQ(by_node.status, 0) << by_node.output;
+  EXPECT_EQ(ReadFileBytes("qtdrlist.bak"), played_again);
+  ExpectOwned("qtdrlist.bak", kOtherNode, kBoardGroup, 0664);
+  ExpectOwned("qtdrlist.dat", kOtherNode, kBoardGroup, 0664);
 }
 
 // Two node accounts in one group, the folder not setgid: each play leaves
