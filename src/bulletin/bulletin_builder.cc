@@ -9,9 +9,9 @@
 
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
-#include "files/atomic_file.h"
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
+#include "files/file_rewrite.h"
 #include "files/line_reader.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
@@ -144,7 +144,7 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
     list.CloseDoorList();
   }
   const StoredDoorRecords& records = *read;
-  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()}, turn.lock_file());
+  FileRewrite bulletin(ResolvedPath{target.path, turn.file_info()}, turn.lock_file());
   const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
   TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());

@@ -5,7 +5,9 @@
 // blanked, and one closing line with the banner. Lines end with CR LF.
 //
 // The new bulletin replaces the old one atomically, so callers and other
-// nodes see the old bulletin or the new one, never a part of either.
+// nodes see the old bulletin or the new one, never a part of either; only
+// where this account may write the bulletin but not its folder is it
+// written over in place (file_rewrite.h), with a warning.
 #pragma once
 
 #include <optional>

@@ -66,10 +66,22 @@ AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
     : AtomicFile(FollowLinks(target), held) {}
 
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
+    : AtomicFile(std::move(target), held, nullptr) {}
+
+AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File& model)
+    : AtomicFile(std::move(target), held, &model) {}
+
+AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* model)
     : target_(std::move(target.path)), held_(held) {
   if (target.info) {
     if (!S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
     if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(IoOp::kOther, target_);
+  }
+  if (model) {
+    const struct stat info = model->Stat();
+    access_ = FileAccess::Of(model->path(), info.st_mode);
+    owner_ = Owner{info.st_uid, info.st_gid};
+  } else if (target.info) {
     access_ = FileAccess::Of(target_, target.info->st_mode);
     owner_ = Owner{target.info->st_uid, target.info->st_gid};
   } else if (geteuid() == 0) {

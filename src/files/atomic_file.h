@@ -38,6 +38,10 @@ class AtomicFile {
   AtomicFile(const std::string& target, const LockFile& held);
   // The same for a target whose links are already followed.
   AtomicFile(ResolvedPath target, const LockFile& held);
+  // The same, but the new file takes the access, owner and group of the
+  // open file `model` instead of the target's: a copy that keeps the
+  // original's rights.
+  AtomicFile(ResolvedPath target, const LockFile& held, const File& model);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -63,6 +67,7 @@ class AtomicFile {
     gid_t gid;
   };
 
+  AtomicFile(ResolvedPath target, const LockFile& held, const File* model);
   void OpenTemporary();
   void Finish();
   void GiveOwner() const;

@@ -255,4 +255,11 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
   return file;
 }
 
+std::optional<File> OpenPlainFile(std::string_view path, int flags) {
+  if (path.empty() || path.back() == '/') return std::nullopt;
+  const WalkEnd end = WalkPath(path);
+  if (end.name.empty() || !end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+  return OpenPlainFileIn(end.folder, end.name, flags);
+}
+
 }  // namespace doortally

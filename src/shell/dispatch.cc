@@ -16,6 +16,7 @@
 #include "editor/door_list_editor.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
+#include "files/run_warnings.h"
 #include "shell/banner.h"
 #include "shell/check_mode.h"
 #include "shell/door_number.h"
@@ -164,6 +165,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   } catch (const std::bad_alloc&) {
     end = {kHeapOverflow, true};
   }
+  for (const std::string& warning : TakeRunWarnings()) LogRunWarning(mode.name, words, warning);
   if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
   ExitReport(end, exit_banner, report_notes, report_charset);
   // A break that came while the report was written ends the run as any

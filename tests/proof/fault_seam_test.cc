@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,6 +56,7 @@ struct Outcome {
   std::string door_list;
   std::string bulletin;
   std::vector<std::string> leftovers;  // files that are no part of the board
+  std::optional<std::string> backup;   // qtdrlist.bak, when there is one
 };
 
 template <typename Operation>
@@ -68,6 +70,7 @@ Outcome RunWithFault(long fail_at, int err, Operation operation) {
   ArmFault(0);
   outcome.door_list = ReadFileBytes("qtdrlist.dat");
   outcome.bulletin = ReadFileBytes("doors.ans");
+  if (testing::FileExists("qtdrlist.bak")) outcome.backup = ReadFileBytes("qtdrlist.bak");
   const std::set<std::string> board = {"qtdrlist.dat", "qtbull.ans", "node1", "doors.ans"};
   for (const std::string& name : testing::Listing()) {
     if (!board.count(name)) outcome.leftovers.push_back(name);
@@ -111,6 +114,14 @@ void ExpectEveryFailureIsCleanAndNamed(Operation operation, int err,
     SCOPED_TRACE("system call " + std::to_string(n) + " failed");
     EXPECT_TRUE(allowed_errors.count(outcome.error)) << "error " << outcome.error;
     EXPECT_TRUE(outcome.door_list == old_list || outcome.door_list == clean.door_list);
+    // A backup is the list before the change, whole, and a change is never
+    // made without the backup that a clean run leaves.
+    if (outcome.backup) {
+      EXPECT_EQ(*outcome.backup, old_list);
+    }
+    if (outcome.door_list != old_list) {
+      EXPECT_EQ(outcome.backup, clean.backup);
+    }
     EXPECT_TRUE(outcome.bulletin == "THE OLD BULLETIN\r\n" || outcome.bulletin == clean.bulletin);
     EXPECT_TRUE(outcome.leftovers.empty()) << outcome.leftovers.front();
   }
@@ -141,6 +152,7 @@ void ExpectEveryInterruptedCallIsTakenInStride(Operation operation) {
     SCOPED_TRACE("system call " + std::to_string(n) + " interrupted");
     EXPECT_EQ(outcome.error, 0);
     EXPECT_TRUE(outcome.door_list == clean.door_list);
+    EXPECT_EQ(outcome.backup, clean.backup);
     EXPECT_EQ(outcome.bulletin, clean.bulletin);
     EXPECT_TRUE(outcome.leftovers.empty()) << outcome.leftovers.front();
   }

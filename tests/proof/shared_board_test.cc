@@ -216,15 +216,18 @@ TEST_F(SharedBoardTest, ATemporaryFileOfAKilledWriterGoesWithTheNextWriter) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   struct Killed {
     std::vector<std::string> arguments;
+    const char* rename;  // which rename the kill comes at
     const char* left;
   };
-  for (const Killed& k : {Killed{{"/C"}, ".qtdrlist.dat.tmp"},
-                          Killed{{"node1", "1", "doors.ans"}, ".doors.ans.tmp"}}) {
+  for (const Killed& k : {Killed{{"/C"}, "1", ".qtdrlist.bak.tmp"},  // the backup's
+                          Killed{{"/C"}, "2", ".qtdrlist.dat.tmp"},
+                          Killed{{"node1", "1", "doors.ans"}, "1", ".doors.ans.tmp"}}) {
     SCOPED_TRACE(k.left);
     testing::RunOptions killed_at_rename = As(kNode);
     killed_at_rename.program_prefix.insert(
         killed_at_rename.program_prefix.begin(),
-        {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=rename:signal=SIGKILL"});
+        {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
+         std::string("inject=rename:signal=SIGKILL:when=") + k.rename});
     killed_at_rename.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     RunDoorTallyBinary(k.arguments, killed_at_rename);
     ASSERT_TRUE(testing::FileExists(k.left));
