@@ -64,6 +64,29 @@ void BoardJudge::Require(const std::string& where, const struct stat& info, int 
        FixFor(*first, info, want, where), play_error});
 }
 
+void BoardJudge::RewrittenInPlace(const std::string& folder_where, const struct stat& folder,
+                                  const struct stat& file) {
+  std::string in_place;
+  const Account* first = nullptr;
+  for (const Account& player : players_) {
+    if (!MayAccess(player, file, kWantWrite) ||
+        MayAccess(player, folder, kWantWrite | kWantSearch)) {
+      continue;
+    }
+    in_place += (in_place.empty() ? "" : ", ") + player.label;
+    if (!first) first = &player;
+  }
+  if (!first) return;
+  out_.push_back({Verdict::kNote, folder_where,
+                  in_place + " may write the bulletin but not this folder (" +
+                      OwnerAndMode(folder) +
+                      "): their plays rewrite it in place, with a warning in the log, and "
+                      "callers may see it half written meanwhile (a bulletin with a second name, "
+                      "or with run bits and another owner, is refused with error 5)",
+                  FixFor(*first, folder, kWantWrite | kWantSearch, folder_where) +
+                      ", to have it replaced whole"});
+}
+
 void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
   if (info.st_mode & S_IWOTH) {
     out_.push_back({Verdict::kFault, where,

@@ -32,6 +32,11 @@ class BoardJudge {
   // ends with `play_error`.
   void Require(const std::string& where, const struct stat& info, int want, const std::string& why,
                int play_error = 5);
+  // A note for the players that may write the file `file` but not its
+  // folder `folder_where`: their plays rewrite it in place, where callers
+  // may see it half written.
+  void RewrittenInPlace(const std::string& folder_where, const struct stat& folder,
+                        const struct stat& file);
   // A fault when any account may write `where`; a note for a folder that
   // its group may write but that is not set-group-ID.
   void Exposure(const std::string& where, const struct stat& info);

@@ -85,29 +85,12 @@ std::vector<Account> NodePlayers(const struct stat& folder) {
   return players;
 }
 
-void CheckCaller(const CheckRequest& request, const PlayArguments& play, Findings& out) {
-  const std::string& node = play.node_dir;
-  std::optional<struct stat> folder;
-  try {
-    folder = StatPath(node);
-  } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, node,
-                   "a symbolic link on its way is one that the link rule refuses (or a loop)",
-                   "give the node folder's own path", error.code});
-    return;
-  }
-  if (!folder || !S_ISDIR(folder->st_mode)) {
-    out.push_back({Verdict::kFault, node,
-                   folder ? "is no folder: the play ends with error 3"
-                          : "does not exist: the play ends with error 3",
-                   "give the board's batch line the node's folder, the one that holds DOOR.SYS",
-                   kPathNotFound});
-    return;
-  }
-  BoardJudge judge(NodePlayers(*folder), out);
-  judge.LinksOnTheWay(node);
-  judge.Require(node, *folder, kWantSearch, "a play reads the drop file in it", kPathNotFound);
-  judge.Exposure(node, *folder);
+// The drop file in the node folder `node`, as a play finds it; nothing after
+// a finding that says why there is none.
+std::optional<FoundFile> DropFileIn(const std::string& node, const struct stat& folder,
+                                    BoardJudge& judge, Findings& out) {
+  judge.Require(node, folder, kWantSearch, "a play reads the drop file in it", kPathNotFound);
+  judge.Exposure(node, folder);
   std::optional<FoundFile> door_sys;
   std::optional<FoundFile> door32;
   try {
@@ -119,22 +102,56 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
     out.push_back({Verdict::kFault, node,
                    "the drop file's lookup meets a link that the link rule refuses",
                    "put the drop file itself there", error.code});
-    return;
+    return std::nullopt;
   }
-  const std::optional<FoundFile>& used = door_sys ? door_sys : door32;
-  if (!used) {
+  if (!door_sys && !door32) {
     out.push_back({Verdict::kFault, node,
                    "holds no DOOR.SYS or DOOR32.SYS: the play is counted with an empty caller",
-                   "give the board's batch line the folder the board writes the drop file into"});
-    return;
+                   "give the board's batch line the folder the board writes the drop file into, "
+                   "or the drop file itself"});
+    return std::nullopt;
   }
   if (door_sys && door32) {
     out.push_back({Verdict::kNote, door32->path,
                    "is not read: " + door_sys->path +
                        " beside it is, though it may be an old one left by another door",
-                   "remove the drop file the board no longer writes"});
+                   "give the board's batch line the drop file the board wrote, or remove the one "
+                   "it no longer writes"});
   }
-  judge.LinksOnTheWay(used->path);
+  return door_sys ? door_sys : door32;
+}
+
+void CheckCaller(const CheckRequest& request, const PlayArguments& play, Findings& out) {
+  const std::string& node = play.node_dir;
+  std::optional<struct stat> target;
+  std::optional<struct stat> folder;
+  try {
+    target = StatPath(node);
+    if (target && S_ISREG(target->st_mode)) folder = StatPath(DirectoryOf(node));
+    if (target && S_ISDIR(target->st_mode)) folder = target;
+  } catch (const RunError& error) {
+    out.push_back({Verdict::kFault, node,
+                   "a symbolic link on its way is one that the link rule refuses (or a loop)",
+                   "give the node folder's own path", error.code});
+    return;
+  }
+  if (!folder) {
+    out.push_back({Verdict::kFault, node,
+                   target ? "is neither a folder nor a plain file: the play ends with error 3"
+                          : "does not exist: the play ends with error 3",
+                   "give the board's batch line the node's folder, or its drop file",
+                   kPathNotFound});
+    return;
+  }
+  BoardJudge judge(NodePlayers(*folder), out);
+  judge.LinksOnTheWay(node);
+  // A plain file is the drop file itself, its layout told by its name.
+  const bool named = S_ISREG(target->st_mode);
+  const std::optional<FoundFile> used = named
+                                            ? std::optional<FoundFile>(FoundFile{node, 0, *target})
+                                            : DropFileIn(node, *folder, judge, out);
+  if (!used) return;
+  if (!named) judge.LinksOnTheWay(used->path);
   judge.Require(used->path, used->info, kWantRead, "a play reads the caller from it");
   judge.Exposure(used->path, used->info);
   if (used->info.st_mode & S_IROTH) {
@@ -162,7 +179,14 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
              " (" + CallerSource(request) + ")",
          ""});
   } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, used->path, "cannot be read", "", error.code});
+    const bool unknown_layout = named && error.code == kPathNotFound;
+    out.push_back({Verdict::kFault, used->path,
+                   unknown_layout ? "is a file named neither DOOR.SYS nor DOOR32.SYS (in any "
+                                    "letter case), whose layout a play does not know"
+                                  : "cannot be read",
+                   unknown_layout ? "give the drop file's own name, or its folder"
+                                  : "let the accounts that play read it",
+                   error.code});
   }
 }
 
@@ -212,12 +236,13 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
   const std::string shown = target.path == where ? where : where + " (" + target.path + ")";
   judge.LinksOnTheWay(where);
   if (target.info) {
-    judge.Require(shown, *target.info, kWantWrite, "every play replaces it");
+    judge.Require(shown, *target.info, kWantWrite, "every play rewrites it");
+    judge.RewrittenInPlace(folder_path, *folder, *target.info);
+  } else {
+    judge.Require(folder_path, *folder, kWantWrite | kWantSearch,
+                  "the first play makes the bulletin in this folder (the play is counted, then "
+                  "ends with error 5)");
   }
-  judge.Require(folder_path, *folder, kWantWrite | kWantSearch,
-                "a play replaces the bulletin by moving a new file into this folder, so the "
-                "folder must be writable, not the file alone (the play is counted, then ends "
-                "with error 5)");
   if (target.info) judge.Exposure(shown, *target.info);
   judge.Exposure(folder_path, *folder);
   judge.FoldersAbove(here, folder_path);

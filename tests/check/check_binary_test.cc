@@ -68,7 +68,9 @@ class CheckTest : public ::testing::Test {
 
 TEST_F(CheckTest, ASoundBoardPassesAndIsLeftExactlyAsItWas) {
   MakeSoundBoard();
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--check"}, kPlay}) {
+  const std::vector<std::string> drop_file_named = {"--check", "node1/DOOR.SYS", "1", "doors.ans"};
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--check"}, kPlay, drop_file_named}) {
     const auto before = Snapshot(dir_.path());
     const RunResult run = RunDoorTallyBinary(arguments);
     EXPECT_EQ(run.status, 0) << run.output;
@@ -190,6 +192,10 @@ TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
        "door 1000: is door number 1000, outside 1 to 999"},
       {"no drop file", [] { std::filesystem::remove("node1/DOOR.SYS"); }, kPlay,
        "node1: holds no DOOR.SYS or DOOR32.SYS"},
+      {"a drop file of no known layout as argument 1",
+       [] { WriteFileBytes("node1/caller.txt", testing::DropFileBytes("Night Owl")); },
+       {"--check", "node1/caller.txt", "1", "doors.ans"},
+       "node1/caller.txt: is a file named neither DOOR.SYS nor DOOR32.SYS"},
       {"no node folder",
        [] {},
        {"--check", "node9", "1", "doors.ans"},
@@ -322,20 +328,49 @@ TEST_F(SharedBoardCheckTest, TheSetUpOfTheReadmePassesForRootAndForANode) {
   }
 }
 
-TEST_F(SharedBoardCheckTest, ABulletinFolderTheNodesMayNotWriteIsAFaultForRootAndTheNode) {
+// What the check says of a bulletin folder closed to the nodes is what a
+// node's play then does: a bulletin there is rewritten in place (a note),
+// and with none there yet the play ends with error 5 (a fault).
+TEST_F(SharedBoardCheckTest, ABulletinFolderClosedToTheNodesIsANoteOrAFaultAsTheirPlaysFareThere) {
   ASSERT_EQ(chmod("../text", 0755), 0);
-  for (const bool as_node : {false, true}) {
-    SCOPED_TRACE(as_node ? "as node 1" : "as root");
-    const auto before = Snapshot(dir_.path());
-    const RunResult run = Check(as_node);
-    EXPECT_EQ(run.status, 1) << run.output;
-    const std::vector<std::string> found = LinesStartingWith(run.output, "FAULT");
-    ASSERT_EQ(found.size(), 1u) << run.output;
-    EXPECT_NE(found[0].find("FAULT ../text: "), std::string::npos) << found[0];
-    EXPECT_NE(found[0].find("may not write and enter it (root:4100 0755)"), std::string::npos)
-        << found[0];
-    EXPECT_NE(found[0].find("Fix: chmod g+wx ../text"), std::string::npos) << found[0];
-    EXPECT_EQ(Snapshot(dir_.path()), before);
+  testing::RunOptions node;
+  node.program = dir_.path() + "/doortally";
+  node.program_prefix = NodePrefix();
+  for (const bool bulletin_there : {true, false}) {
+    SCOPED_TRACE(bulletin_there ? "a bulletin there" : "no bulletin yet");
+    if (!bulletin_there) {
+      std::filesystem::remove("../text/doors.ans");
+      std::filesystem::remove("../text/.doors.ans.lock");
+    }
+    for (const bool as_node : {false, true}) {
+      SCOPED_TRACE(as_node ? "as node 1" : "as root");
+      const auto before = Snapshot(dir_.path());
+      const RunResult run = Check(as_node);
+      const std::vector<std::string> faults = LinesStartingWith(run.output, "FAULT");
+      EXPECT_EQ(Snapshot(dir_.path()), before);
+      if (bulletin_there) {
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(faults.empty()) << run.output;
+        const std::vector<std::string> notes = LinesStartingWith(run.output, "note  ../text: ");
+        ASSERT_EQ(notes.size(), 1u) << run.output;
+        EXPECT_NE(notes[0].find("may write the bulletin but not this folder (root:4100 0755): "
+                                "their plays rewrite it in place"),
+                  std::string::npos)
+            << notes[0];
+        EXPECT_NE(notes[0].find("Fix: chmod g+wx ../text"), std::string::npos) << notes[0];
+      } else {
+        EXPECT_EQ(run.status, 1) << run.output;
+        ASSERT_EQ(faults.size(), 1u) << run.output;
+        EXPECT_NE(faults[0].find("FAULT ../text: "), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("may not write and enter it (root:4100 0755), and the first "
+                                 "play makes the bulletin in this folder"),
+                  std::string::npos)
+            << faults[0];
+        EXPECT_NE(faults[0].find("Fix: chmod g+wx ../text"), std::string::npos) << faults[0];
+      }
+    }
+    const RunResult played = RunDoorTallyBinary({"node1", "1", "../text/doors.ans"}, node);
+    EXPECT_EQ(played.status, bulletin_there ? 0 : 5) << played.output;
   }
 }
 
