@@ -142,7 +142,7 @@ Findings CheckBoard(const CheckRequest& request) {
                   "every play writes its count into it");
     judge.Exposure(list->path, list->info);
     const ResolvedPath resolved = FollowLinks(list->path);
-    judge.LockFileBeside(resolved, kLockSuffix, true);
+    judge.LockFileBeside(resolved, kLockSuffix, true, {BackupBeside(resolved.path)});
     judge.LockFileBeside(resolved, kClaimSuffix, false);
     judge.FoldersAbove(here, DirectoryOf(resolved.path));
     records = ReadRecords(list->path);

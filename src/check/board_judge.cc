@@ -164,7 +164,8 @@ void BoardJudge::LinksOnTheWay(const std::string& path) {
   }
 }
 
-void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed) {
+void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed,
+                                const std::vector<std::string>& also_replaced) {
   const std::string path = LockFilePath(guarded.path, suffix);
   const std::string folder_path = DirectoryOf(path);
   const std::optional<struct stat> folder = StatPath(folder_path);
@@ -221,34 +222,39 @@ void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view su
   } catch (const RunError&) {
     // Not readable by this account: its note stays unseen.
   }
-  if (suffix == kLockSuffix) Leftovers(guarded, pending);
+  if (suffix != kLockSuffix) return;
+  std::vector<std::string> targets{guarded.path};
+  targets.insert(targets.end(), also_replaced.begin(), also_replaced.end());
+  Leftovers(targets, pending);
 }
 
-void BoardJudge::Leftovers(const ResolvedPath& target, const std::string& pending) {
-  const std::optional<std::vector<FolderEntry>> entries = FolderEntries(DirectoryOf(target.path));
-  if (!entries) return;
+void BoardJudge::Leftovers(const std::vector<std::string>& targets, const std::string& pending) {
   bool pending_found = false;
-  for (const FolderEntry& entry : *entries) {
-    if (!IsTemporaryNameOf(entry.name, target.path)) continue;
-    const std::string path = JoinPath(DirectoryOf(target.path), entry.name);
-    const bool folder = entry.info && S_ISDIR(entry.info->st_mode);
-    if (entry.name == pending) pending_found = true;
-    if (!folder && (entry.name == pending || entry.name == FixedTemporaryName(target.path))) {
-      out_.push_back({Verdict::kNote, path,
-                      "a temporary file left by a run killed as it replaced " + target.path +
-                          ": the next run that " + (entry.name == pending ? "writes" : "replaces") +
-                          " it removes it",
-                      ""});
-      continue;
+  for (const std::string& target : targets) {
+    const std::optional<std::vector<FolderEntry>> entries = FolderEntries(DirectoryOf(target));
+    if (!entries) continue;
+    for (const FolderEntry& entry : *entries) {
+      if (!IsTemporaryNameOf(entry.name, target)) continue;
+      const std::string path = JoinPath(DirectoryOf(target), entry.name);
+      const bool folder = entry.info && S_ISDIR(entry.info->st_mode);
+      if (entry.name == pending) pending_found = true;
+      if (!folder && (entry.name == pending || entry.name == FixedTemporaryName(target))) {
+        out_.push_back({Verdict::kNote, path,
+                        "a temporary file left by a run killed as it replaced " + target +
+                            ": the next run that " +
+                            (entry.name == pending ? "writes" : "replaces") + " it removes it",
+                        ""});
+        continue;
+      }
+      out_.push_back(
+          {Verdict::kFault, path,
+           std::string(folder ? "a folder" : "a leftover") + " under a temporary name of " +
+               target + " that no run will remove: builds pass it over for another name",
+           std::string(folder ? "rm -r " : "rm ") + path + " while no DoorTally run is active"});
     }
-    out_.push_back(
-        {Verdict::kFault, path,
-         std::string(folder ? "a folder" : "a leftover") + " under a temporary name of " +
-             target.path + " that no run will remove: builds pass it over for another name",
-         std::string(folder ? "rm -r " : "rm ") + path + " while no DoorTally run is active"});
   }
   if (!pending.empty() && !pending_found) {
-    out_.push_back({Verdict::kNote, LockFilePath(target.path, kLockSuffix),
+    out_.push_back({Verdict::kNote, LockFilePath(targets.front(), kLockSuffix),
                     "the lock file still notes the temporary file " + pending +
                         ", which is gone: harmless, the next writer clears the note",
                     ""});

@@ -52,10 +52,15 @@ class BoardJudge {
   // access against what DoorTally gives a new one, the players' access to
   // it or, while there is none, to its folder (when `needed`), and what its
   // note says of a temporary file left behind.
-  void LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed);
+  // `also_replaced` are the other files its writers replace under its lock
+  // (the list's backup), whose leftovers it notes too.
+  void LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed,
+                      const std::vector<std::string>& also_replaced = {});
 
  private:
-  void Leftovers(const ResolvedPath& target, const std::string& pending);
+  // Temporary names of each of `targets` beside it, and the lock file's
+  // note of a pending one.
+  void Leftovers(const std::vector<std::string>& targets, const std::string& pending);
 
   std::vector<Account> players_;
   Findings& out_;

@@ -66,13 +66,9 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
   replacement.Commit();
 }
 
-namespace {
-
 std::string BackupBeside(const std::string& list_path) {
   return JoinPath(DirectoryOf(list_path), kDoorListBackupName);
 }
-
-}  // namespace
 
 void DoorListFile::KeepBackup() const {
   AtomicFile backup(FollowLinks(BackupBeside(FollowLinks(file_.path()).path)), *lock_, file_);

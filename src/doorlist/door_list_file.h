@@ -92,6 +92,10 @@ class DoorListFile {
   SourceVersion version_;
 };
 
+// Where KeepBackup puts the backup of the list at `list_path` (its links
+// followed).
+std::string BackupBeside(const std::string& list_path);
+
 // Opens the existing door list file for reading and writing, by its exact
 // name or a case variant of it, and takes the lock. Error 2 when it is missing.
 DoorListFile OpenDoorList(LockMode mode);
