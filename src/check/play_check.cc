@@ -252,7 +252,7 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
     kept.st_mode =
         (kept.st_mode & ~07777) | FileAccess::Of(target.path, target.info->st_mode).mode();
     out.push_back({Verdict::kOk, shown,
-                   "a play replaces it, keeping " + OwnerAndMode(kept) +
+                   "a play of this account replaces it, keeping " + OwnerAndMode(kept) +
                        ((target.info->st_mode & 07777) != (kept.st_mode & 07777)
                             ? " (its execute, set-ID and sticky bits go)"
                             : ""),
