@@ -21,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
 
@@ -65,7 +66,7 @@ std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (!IsLockFileName(name)) names.push_back(name);
+    if (!IsLockFileName(name) && name != kDoorListBackupName) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -208,13 +209,14 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
-RunOptions AsAccount(uid_t uid, gid_t group, const std::string& program) {
-  RunOptions options;
-  options.program = program;
-  options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                            "--regid=" + std::to_string(uid), "--groups=" + std::to_string(group),
-                            "--"};
-  return options;
+RunOptions RunAsNode(const std::string& dir, uid_t uid) {
+  RunOptions setup;
+  setup.program = dir + "/doortally";
+  if (!FileExists(setup.program)) std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
+  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                          "--regid=" + std::to_string(uid),
+                          "--groups=" + std::to_string(kBoardGroup), "--"};
+  return setup;
 }
 
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {

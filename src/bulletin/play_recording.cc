@@ -6,6 +6,7 @@
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
+#include "files/run_warnings.h"
 
 namespace doortally {
 namespace {
@@ -37,7 +38,7 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
     if (!records[index].IsFreeSlot()) continue;
     const std::string door = std::to_string(record_index + 1);
     const std::string free = std::to_string(index + 1);
-    Warn("door " + door + " lies at or past the first free door, door " + free +
+    NoteRunWarning("door " + door + " lies at or past the first free door, door " + free +
          ": its play is counted but no bulletin shows it; fix: name the free doors from door " +
          free + " to door " + door +
          " with doortally /E, or give the door's batch line a door before " + free);
@@ -47,12 +48,12 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
 
 }  // namespace
 
-DoorListFile RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
+DoorListFile RecordPlay(int record_index, const std::string& drop_path, CallerChoice caller) {
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
   const std::tm now = LocalTimeNow();
-  const Text player = ReadDoorSysUser(drop_directory, caller);
+  const Text player = ReadDoorSysUser(drop_path, caller);
   list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
   record.LastPlayer = player;

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doortally {
 
@@ -81,11 +82,6 @@ class File {
   std::string path_;
 };
 
-// The folder the run is in, as an absolute path ("." when it cannot be told).
-std::string CurrentFolder();
-// `path` as an absolute path, for messages: its links followed as far as
-// it exists, else joined to the current folder.
-std::string AbsolutePath(const std::string& path);
 // `dir` joined with `name`; "." gives the bare name.
 std::string JoinPath(std::string_view dir, std::string_view name);
 // The folder part of a path ("." for a bare name) and its last part.
@@ -145,5 +141,22 @@ std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
 // the run nor feed it endless bytes. Raises 2 when there is none.
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+
+// What a folder holds, for a look that changes nothing: each name (but "."
+// and "..") with what lstat says of it (nothing when it went meanwhile), in
+// byte order. Nothing when `dir` names no folder that may be listed.
+struct FolderEntry {
+  std::string name;
+  std::optional<struct stat> info;
+};
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir);
+
+// The absolute path of the current folder, as the kernel names it.
+std::string CurrentFolderPath();
+// The same for a message, which must not fail: "." when it cannot be told.
+std::string CurrentFolderForMessage();
+// `path` as an absolute path, for messages: its links followed as far as
+// it exists, else joined to the current folder.
+std::string AbsolutePath(const std::string& path);
 
 }  // namespace doortally

@@ -104,8 +104,7 @@ struct Walk {
       RaiseRefusal(kPathNotFound, FileOp::kFollowLink, path,
                    "more than " + std::to_string(kMostLinks) + " links on the way: a loop");
     }
-    if (link.st_uid != geteuid() && link.st_uid != folder.Info().st_uid &&
-        IsSharedFolder(folder.Info())) {
+    if (!LinkRuleAllows(geteuid(), link, folder.Info())) {
       RaiseRefusal(kAccessDenied, FileOp::kFollowLink, path, RefusedLinkReason(link),
                    "the link must belong to this account or to the folder's owner, or the "
                    "folder be writable by its owner alone");
@@ -231,6 +230,10 @@ bool IsSharedFolder(const struct stat& folder) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder) {
+  return link.st_uid == account || link.st_uid == folder.st_uid || !IsSharedFolder(folder);
+}
+
 WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
   Walk walk{std::move(start), {}};
   PushSteps(path, walk.steps);
@@ -285,6 +288,13 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
   }
   if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
   return file;
+}
+
+std::optional<File> OpenPlainFile(std::string_view path, int flags) {
+  if (path.empty() || path.back() == '/') return std::nullopt;
+  const WalkEnd end = WalkPath(path);
+  if (end.name.empty() || !end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+  return OpenPlainFileIn(end.folder, end.name, flags);
 }
 
 }  // namespace doortally

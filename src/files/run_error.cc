@@ -187,13 +187,8 @@ ErrorDetail DetailFor(FileOp op, const std::string& path, std::string reason, st
                      resolved,
                      std::move(reason),
                      std::move(fix),
-                     CurrentFolder(),
+                     CurrentFolderForMessage(),
                      AccountText(geteuid())};
-}
-
-std::vector<std::string>& PendingWarnings() {
-  static std::vector<std::string> warnings;
-  return warnings;
 }
 
 }  // namespace
@@ -236,9 +231,5 @@ std::string DetailText(const ErrorDetail& detail) {
   if (!detail.fix.empty()) text += "; fix: " + detail.fix;
   return text;
 }
-
-void Warn(std::string text) { PendingWarnings().push_back(std::move(text)); }
-
-std::vector<std::string> TakeWarnings() { return std::exchange(PendingWarnings(), {}); }
 
 }  // namespace doortally

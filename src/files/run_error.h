@@ -88,10 +88,4 @@ int ErrorCodeForErrno(int err, IoOp op, std::string_view path = {});
 // log and standard error add to the error line.
 std::string DetailText(const ErrorDetail& detail);
 
-// Something wrong that ends no run but that a sysop must hear of (a play
-// with no drop file): noted where it is found, reported by the shell with
-// the run's end, in the order noted.
-void Warn(std::string text);
-std::vector<std::string> TakeWarnings();
-
 }  // namespace doortally

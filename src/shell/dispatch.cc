@@ -16,7 +16,9 @@
 #include "editor/door_list_editor.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
+#include "files/run_warnings.h"
 #include "shell/banner.h"
+#include "shell/check_mode.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
 #include "shell/settings.h"
@@ -86,10 +88,20 @@ void RunImport(const Words& words) {
   if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
 }
 
+// The findings go into the report, after the banner, as the import's do.
+void RunCheckMode(const Words& words) {
+  static std::vector<std::string> lines;
+  static std::vector<std::string_view> notes;
+  const bool sound = CheckLines(words, lines);
+  notes.assign(lines.begin(), lines.end());
+  report_notes = notes;
+  if (!sound) throw CheckFaultsFound{};
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void MatchNoMode(const Words&) {
-  Warn("the command line matches no mode, so nothing was done; try doortally --help");
+  NoteRunWarning("the command line matches no mode, so nothing was done; try doortally --help");
 }
 
 struct Mode {
@@ -108,6 +120,8 @@ Mode SelectMode(const Words& words) {
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
+  // Before play mode: "--check DIR 7" is a check given too few words.
+  if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
   if (words.size() == 3) return {"play", RunPlayMode};
   return {"no", MatchNoMode};
 }
@@ -136,7 +150,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   exit_banner = kStartupBanner;
   report_notes = {};
   report_charset = Charset::kUtf8;
-  TakeWarnings();  // a run reports the warnings it noted itself, no others
+  TakeRunWarnings();  // a run reports the warnings it noted itself, no others
   const Mode mode = SelectMode(words);
   try {
     mode.run(words);
@@ -148,6 +162,8 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {kBadSetting, true, error.message};
   } catch (const ImportError& error) {
     end = {error.exit_code, true, error.message};
+  } catch (const CheckFaultsFound&) {
+    end = {kCheckFaultStatus, false};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "console/write_all.h"
+#include "files/run_warnings.h"
 
 namespace doortally {
 namespace {
@@ -27,7 +28,7 @@ std::string SystemLogLine(std::string_view mode, const std::vector<std::string>&
 std::vector<RunNotice> RunNotices(std::string_view mode, const std::vector<std::string>& words,
                                   const EndState& end) {
   std::vector<RunNotice> notices;
-  for (const std::string& warning : TakeWarnings()) {
+  for (const std::string& warning : TakeRunWarnings()) {
     notices.push_back({LOG_WARNING, LineHead(mode, words) + ": warning: " + warning});
   }
   if (end.run_error) {

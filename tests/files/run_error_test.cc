@@ -103,13 +103,5 @@ TEST(RunErrorTest, AFailedCallCarriesTheFileTheRunTheReasonAndTheFix) {
   }
 }
 
-TEST(RunErrorTest, WarningsAreTakenOnceInTheOrderNoted) {
-  TakeWarnings();
-  Warn("first");
-  Warn("second");
-  EXPECT_EQ(TakeWarnings(), (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(TakeWarnings(), std::vector<std::string>{});
-}
-
 }  // namespace
 }  // namespace doortally

@@ -25,11 +25,10 @@ using testing::RunDoorTallyBinary;
 using testing::RunResult;
 using testing::WriteFileBytes;
 
-// A node account and a node account beside it that no test machine has in
-// use, and the board's group.
-constexpr uid_t kNode1 = 4001;
-constexpr uid_t kNode2 = 4002;
-constexpr gid_t kBbs = 4100;
+// A node account, another node, and the board's group.
+constexpr uid_t kNode1 = testing::kNode;
+constexpr uid_t kNode2 = testing::kOtherNode;
+constexpr gid_t kBbs = testing::kBoardGroup;
 
 const std::string kBanner = std::string(kStartupBanner) + "\n";
 const std::string kToBeFound =
@@ -65,7 +64,6 @@ class ErrorRowsTest : public ::testing::Test {
     if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
     if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
     ASSERT_EQ(chmod(".", 0755), 0);
-    std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
     base_ = std::filesystem::canonical(".").string();
     const RunResult reached = RunDoorTallyBinary({"--version"}, AsNode());
     if (reached.status != 0) {
@@ -92,7 +90,7 @@ class ErrorRowsTest : public ::testing::Test {
   }
 
   testing::RunOptions AsNode() const {
-    return testing::AsAccount(kNode1, kBbs, scratch_.path() + "/doortally");
+    return testing::RunAsNode(scratch_.path(), kNode1);
   }
 
   testing::ScopedTempDir scratch_;
@@ -138,18 +136,20 @@ TEST_F(ErrorRowsTest, EachErrorNamesTheFileTheRunTheAccountAndTheFix) {
                 "; fix: the folder ../text (" + Owner(0, kBbs, "2755") +
                 ") must be writable by this account for doors.ans to be written: the lock file "
                 "its writers share is made there")},
-      {"the bulletin's folder read-only, its lock file made by an earlier run",
+      // A bulletin there that the node may write is rewritten in place; one
+      // to be made there cannot be.
+      {"the bulletin's folder read-only, its lock file made by an earlier run, no bulletin",
        [] {
          // Under the umask the README asks for, so that the group may write.
          RebuildAsRoot(002);
-         Own("../text/doors.ans", 0, kBbs, 0666);
+         std::filesystem::remove("../text/doors.ans");
          Own("../text", 0, kBbs, 02755);
        },
        ".", 5, "FILE ACCESS DENIED",
-       PlayLine(denied + "replace ../text/doors.ans (" + base_ +
+       PlayLine(denied + "create ../text/doors.ans (" + base_ +
                 "/text/doors.ans): Permission denied" + in_doors + "; fix: the folder ../text (" +
                 Owner(0, kBbs, "2755") +
-                ") must be writable by this account for doors.ans to be replaced")},
+                ") must be writable by this account for doors.ans to be made there")},
       {"the bulletin's lock file made by root under umask 027", [] { RebuildAsRoot(027); }, ".", 5,
        "FILE ACCESS DENIED",
        PlayLine(denied + "open to read and write ../text/.doors.ans.lock (" + base_ +
@@ -243,7 +243,7 @@ TEST_F(ErrorRowsTest, RunsThatLoseSomethingWarnAndKeepTheirStatus) {
        PlayLine("warning: no DOOR.SYS or DOOR32.SYS in ../node1 (" + base_ +
                 "/node1): the play is counted with no caller; fix: the board must write the "
                 "node's drop file there before the door runs, and the first argument must name "
-                "that folder")},
+                "that folder or the file")},
       // Doors 1 and 2 are named; the bulletin ends at door 3.
       {"a door past the first free door",
        [] {},
