@@ -1,13 +1,33 @@
-// The names of accounts and groups, for messages: read from /etc/passwd and
-// /etc/group, as the static binary cannot count on the system's name service
-// libraries. An id with no name there is shown by its number alone.
+// The system's accounts and groups as /etc/passwd and /etc/group hold them,
+// read straight through the file layer: the static binary can load none of
+// the C library's name services. They are read once, when first asked for;
+// a file that cannot be read leaves its ids known by number alone.
 #pragma once
 
 #include <sys/types.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace doortally {
+
+struct UserEntry {
+  std::string name;
+  gid_t gid;  // the primary group
+};
+
+struct GroupEntry {
+  std::string name;
+  std::vector<std::string> members;  // the user names it lists
+};
+
+struct AccountBook {
+  std::map<uid_t, UserEntry> users;
+  std::map<gid_t, GroupEntry> groups;
+};
+
+const AccountBook& Accounts();
 
 // "name (uid N)", or "uid N" when the account has no name here.
 std::string AccountText(uid_t uid);
