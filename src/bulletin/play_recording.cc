@@ -31,7 +31,9 @@ void StampDate(DoorRecord& record, const std::tm& local) {
 }
 
 // The bulletin shows the doors before the first free one only: a play of a
-// door at or past it is counted where no caller sees it.
+// door at or past it is counted where no caller sees it. Read before the
+// lock, which other nodes wait for: names change only by whole-file
+// replacement, and a warning read from the list as it just was is right.
 void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
   const StoredDoorRecords records = list.ReadStoredDoorRecords(0, record_index + 1);
   for (std::size_t index = 0; index < records.size(); ++index) {
@@ -54,13 +56,13 @@ DoorListFile RecordPlay(int record_index, const std::string& drop_path, CallerCh
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
   const std::tm now = LocalTimeNow();
   const Text player = ReadDoorSysUser(drop_path, caller);
+  WarnIfPastFirstFreeDoor(list, record_index);
   list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
   record.LastPlayer = player;
   StampDate(record, now);
   ++record.TimesPlayed;
   list.WriteDoorRecord(record_index, record);
-  WarnIfPastFirstFreeDoor(list, record_index);
   return list;
 }
 

@@ -45,8 +45,14 @@ std::vector<std::string> InterruptedCalls() {
 TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const std::vector<Fault> faults = {
-      {"read of the record",
+      // The list's reads: the doors up to this one (for the warning of a
+      // door past the first free one), the record, the doors for the bulletin.
+      {"read of the doors before the lock",
        {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"},
+       161,
+       false},
+      {"read of the record",
+       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=2"},
        161,
        false},
       // Both calls are named: OFD locks are fcntl, the branch without them
@@ -64,7 +70,7 @@ TEST(StraceInjectTest, FailedCallsOfARealPlay) {
        160,
        true},
       {"read of the list for the bulletin",
-       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=2"},
+       {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=3"},
        161,
        true},
       {"template read", {"-P", "qtbull.ans", "-e", "inject=read:error=EIO:when=1"}, 161, true},
