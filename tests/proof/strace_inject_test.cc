@@ -44,6 +44,7 @@ std::vector<std::string> InterruptedCalls() {
 
 TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   const std::vector<Fault> faults = {
       {"read of the record",
        {"-P", "qtdrlist.dat", "-e", "inject=pread64:error=EIO:when=1"},
