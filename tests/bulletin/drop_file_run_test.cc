@@ -76,7 +76,9 @@ TEST_F(DropFileRunTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.view(), "HUGE" + std::string(18, ' '));
   EXPECT_LT(whole.peak_memory_kib, 64 * 1024);
 
-  if (truncate("huge/DOOR.SYS", off_t{1} << 40) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
+  if (truncate("huge/DOOR.SYS", off_t{1} << 40) != 0) {
+    GTEST_SKIP() << "no sparse file of 1 TiB here";
+  }
   const testing::RunningDoorTally reading = testing::StartDoorTallyBinary({"huge", "1", "b.ans"});
   bool reading_long = false;
   for (int tries = 0; tries < 2000 && !reading_long; ++tries) {
