@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bulletin/row_line.h"
+#include "check/template_check.h"
 #include "files/file.h"
 #include "files/line_reader.h"
 #include "fuzz_check.h"
@@ -15,7 +17,8 @@ namespace doortally::fuzz {
 
 // The first 59 bytes are a door's record, the rest a template: every line is
 // read as the bulletin reads it, filled as a row (the quick way and the long
-// way alike) and blanked as a leftover.
+// way alike) and blanked as a leftover, and the whole template checked as
+// --check checks it.
 int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {
     std::string pattern = "/tmp/doortally-fuzz-template-XXXXXX";
@@ -38,8 +41,10 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
   }
   LineReader reader(File::Open(path, O_RDONLY));
   std::size_t lines = 0;
+  std::vector<TemplateLine> template_lines;
   while (!reader.AtEnd()) {
     const std::string line = reader.ReadLine();
+    template_lines.emplace_back(line);
     FUZZ_CHECK(line.find_first_of("\r\x1A") == std::string::npos);
     FUZZ_CHECK(++lines <= size);  // every line costs at least one byte
     FUZZ_CHECK(BlankPlaceholders(line).size() == line.size());
@@ -48,6 +53,14 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
     const std::string filled = FillRowLine(line, record_index, record);
     FUZZ_CHECK(filled == FillRowLineInTurn(line, record_index, record));
     if (FieldsFitPlaceholders(record_index, record)) FUZZ_CHECK(filled.size() == line.size());
+  }
+  // Every check says what it found, and a fault says its fix too.
+  const auto codes = static_cast<DisplayCodes>(record.TimesPlayed % 3);
+  const Findings findings = CheckTemplateLines(template_lines, "t", record.LastPlayDay, codes);
+  FUZZ_CHECK(!findings.empty());
+  for (const Finding& finding : findings) {
+    FUZZ_CHECK(!finding.what.empty());
+    FUZZ_CHECK(finding.verdict != Verdict::kFault || !finding.fix.empty());
   }
   return 0;
 }

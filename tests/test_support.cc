@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
 
@@ -64,7 +65,7 @@ std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
-    if (!IsLockFileName(name)) names.push_back(name);
+    if (!IsLockFileName(name) && name != kDoorListBackupName) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -210,6 +211,16 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
 std::vector<std::string> EmulatorWords() {
   std::istringstream line(DOORTALLY_EMULATOR);
   return {std::istream_iterator<std::string>(line), std::istream_iterator<std::string>()};
+}
+
+RunOptions RunAsNode(const std::string& dir, uid_t uid) {
+  RunOptions setup;
+  setup.program = dir + "/doortally";
+  if (!FileExists(setup.program)) std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
+  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                          "--regid=" + std::to_string(uid),
+                          "--groups=" + std::to_string(kBoardGroup), "--"};
+  return setup;
 }
 
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const RunOptions& options) {

@@ -39,7 +39,8 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 // The names in `dir`, sorted: a temporary file left behind shows here. The
-// lock files that stay beside a board's files by design are left out.
+// lock files and the list's backup, which stay beside a board's files by
+// design, are left out.
 std::vector<std::string> Listing(const std::string& dir = ".");
 // True for the name of such a lock file.
 bool IsLockFileName(std::string_view name);
@@ -124,6 +125,15 @@ struct RunResult {
   long peak_memory_kib = 0;  // the largest resident set of the run
 };
 
+// Accounts that no test machine has in use, for boards that several
+// accounts share: a node of the board's group, another node, an account
+// outside the group that may read the board, and the board's group. Only
+// root can give files to them or become them.
+inline constexpr uid_t kNode = 4001;
+inline constexpr uid_t kOtherNode = 4002;
+inline constexpr uid_t kReader = 4003;
+inline constexpr gid_t kBoardGroup = 4100;
+
 enum class RunAs { kSelf, kUnprivileged };
 
 // How the child that runs the binary is set up before it starts it.
@@ -145,6 +155,10 @@ struct RunOptions {
 // Options for a run as user 65534 of a copy of the binary in `dir`, which
 // that user can reach wherever the build tree is; `dir` is opened to all.
 RunOptions UnprivilegedRunIn(const std::string& dir);
+
+// Options for a run as `uid`, a member of kBoardGroup, of a copy of the
+// binary in `dir` (made once), through setpriv: root only.
+RunOptions RunAsNode(const std::string& dir, uid_t uid);
 
 // Exit statuses of a child that could not set itself up.
 inline constexpr int kChildCannotDropPrivileges = 125;

@@ -9,9 +9,9 @@
 
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
-#include "files/atomic_file.h"
 #include "files/break_flag.h"
 #include "files/buffered_writer.h"
+#include "files/file_rewrite.h"
 #include "files/line_reader.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
@@ -35,15 +35,6 @@ std::span<char> NewLine(BufferedWriter& out, std::size_t size) {
 
 void WriteLine(BufferedWriter& out, std::string_view line) {
   std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
-}
-
-// The template, read once: each line with where its placeholders stand.
-std::vector<TemplateLine> ReadTemplate(File file) {
-  LineReader reader(std::move(file));
-  std::vector<TemplateLine> lines;
-  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
-  reader.Close();
-  return lines;
 }
 
 // Where the door loop stands in the template, which it starts again from its
@@ -153,7 +144,7 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
     list.CloseDoorList();
   }
   const StoredDoorRecords& records = *read;
-  AtomicFile bulletin(ResolvedPath{target.path, turn.file_info()}, turn.lock_file());
+  FileRewrite bulletin(ResolvedPath{target.path, turn.file_info()}, turn.lock_file());
   const std::vector<TemplateLine> template_lines = ReadTemplate(std::move(template_file));
   TemplateWalk walk{template_lines};
   BufferedWriter out(bulletin.file());
@@ -175,6 +166,14 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
 }
 
 }  // namespace
+
+std::vector<TemplateLine> ReadTemplate(File file) {
+  LineReader reader(std::move(file));
+  std::vector<TemplateLine> lines;
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  reader.Close();
+  return lines;
+}
 
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path) {
   ResolvedPath target = FollowLinks(bulletin_path);

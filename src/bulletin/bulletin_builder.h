@@ -5,12 +5,15 @@
 // blanked, and one closing line with the banner. Lines end with CR LF.
 //
 // The new bulletin replaces the old one atomically, so callers and other
-// nodes see the old bulletin or the new one, never a part of either.
+// nodes see the old bulletin or the new one, never a part of either; only
+// where this account may write the bulletin but not its folder is it
+// written over in place (file_rewrite.h), with a warning.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletin/row_line.h"
 #include "doorlist/door_list_file.h"
@@ -27,6 +30,10 @@ inline constexpr std::string_view kTemplateName = "qtbull.ans";
 // way to either of them that the rule of FollowLinks refuses, and a path that
 // names a lock file (lock_file.h).
 ResolvedPath ResolveBulletinPath(const std::string& bulletin_path);
+
+// The template open as `file`, read once as a build reads it: each line
+// (without its line end) with where its placeholders stand.
+std::vector<TemplateLine> ReadTemplate(File file);
 
 // Rebuilds the bulletin at `bulletin` from the template of the current
 // directory (its exact name or a case variant) and the door list, read in one

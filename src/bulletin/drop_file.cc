@@ -10,6 +10,8 @@
 #include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_reader.h"
+#include "files/path_walk.h"
+#include "files/run_error.h"
 #include "text/cp437.h"
 
 namespace doortally {
@@ -56,6 +58,30 @@ bool IsBlank(const Text& name) {
   return std::all_of(name.view().begin(), name.view().end(), [](char c) { return c == ' '; });
 }
 
+// The drop file open for reading, and whether it has DOOR32.SYS's layout.
+struct DropFile {
+  File file;
+  bool door32;
+};
+
+// The drop file that `drop_path` names: the file itself, its layout told by
+// its name, or the first of DOOR.SYS and DOOR32.SYS in the folder. A board
+// that names the file it wrote is never misled by an older drop file of the
+// other kind in the same folder.
+std::optional<DropFile> OpenDropFile(const std::string& drop_path) {
+  if (std::optional<File> named = OpenPlainFile(drop_path, O_RDONLY)) {
+    const std::string name = BaseNameOf(drop_path);
+    if (EqualIgnoringCase(name, kDropFileName)) return DropFile{std::move(*named), false};
+    if (EqualIgnoringCase(name, kDoor32FileName)) return DropFile{std::move(*named), true};
+    // A file whose layout is not known here, as any path that is no folder.
+    Raise(kPathNotFound);
+  }
+  const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
+  std::optional<OpenedFile> found = OpenFirstPlainFile(drop_path, names, O_RDONLY);
+  if (!found) return std::nullopt;
+  return DropFile{std::move(found->file), names[found->index] == kDoor32FileName};
+}
+
 }  // namespace
 
 Text CallerNameFromLine(std::string_view line) {
@@ -63,11 +89,10 @@ Text CallerNameFromLine(std::string_view line) {
                         line.size() > kDropLineLimit);
 }
 
-Text ReadDoorSysUser(const std::string& directory, CallerChoice choice) {
-  const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
-  std::optional<OpenedFile> found = OpenFirstPlainFile(directory, names, O_RDONLY);
+Text ReadDoorSysUser(const std::string& drop_path, CallerChoice choice) {
+  std::optional<DropFile> found = OpenDropFile(drop_path);
   if (!found) return Text();
-  const NameLines lines = LinesOf(names[found->index] == kDoor32FileName, choice);
+  const NameLines lines = LinesOf(found->door32, choice);
   LineReader reader(std::move(found->file));
   Text first;
   Text fallback;

@@ -24,12 +24,14 @@ enum class CallerChoice {
   kRealName,      // DOOR.SYS line 10; DOOR32.SYS line 6
 };
 
-// The caller's name from the drop file in `directory`: DOOR.SYS (its exact
-// name or a case variant) or, when there is none, DOOR32.SYS; the line that
-// `choice` picks, or its fallback when that one is blank or missing. Made
-// safe as CallerNameFromLine says. Empty when the file has too few lines or
-// there is no drop file; error 3 when the directory does not exist.
-Text ReadDoorSysUser(const std::string& directory,
+// The caller's name from the drop file that `drop_path` names: a plain file
+// named DOOR.SYS or DOOR32.SYS in any letter case (any other name is error
+// 3), or a folder, where DOOR.SYS (its exact name or a case variant) is read
+// or, when there is none, DOOR32.SYS. The line that `choice` picks, or its
+// fallback when that one is blank or missing, made safe as
+// CallerNameFromLine says. Empty when the file has too few lines or the
+// folder holds no drop file; error 3 when the path names neither.
+Text ReadDoorSysUser(const std::string& drop_path,
                      CallerChoice choice = CallerChoice::kBoardDefault);
 
 // A drop-file line made safe: cut to 255 characters (a character cut in two

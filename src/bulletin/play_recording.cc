@@ -35,12 +35,12 @@ void StampDate(DoorRecord& record, const std::tm& local) {
 
 }  // namespace
 
-DoorListFile RecordPlay(int record_index, const std::string& drop_directory, CallerChoice caller) {
+DoorListFile RecordPlay(int record_index, const std::string& drop_path, CallerChoice caller) {
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
   const std::tm now = LocalTimeNow();
-  const Text player = ReadDoorSysUser(drop_directory, caller);
+  const Text player = ReadDoorSysUser(drop_path, caller);
   list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
   record.LastPlayer = player;

@@ -14,9 +14,10 @@ namespace doortally {
 // 100 before the drop file is looked at, and a missing door list error 2.
 // The drop file is read before the lock is taken, so however large it is,
 // no other node waits for it. The door's name is written back exactly as
-// read. Returns the door list still open and locked, so the bulletin's read
+// read. `drop_path` is the drop file or its folder (ReadDoorSysUser).
+// Returns the door list still open and locked, so the bulletin's read
 // can follow in the same batch; dropped, it is just closed.
-DoorListFile RecordPlay(int record_index, const std::string& drop_directory,
+DoorListFile RecordPlay(int record_index, const std::string& drop_path,
                         CallerChoice caller = CallerChoice::kBoardDefault);
 
 }  // namespace doortally

@@ -3,9 +3,15 @@
 #include <ini.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
 
 // Numbers by <charconv> and no formatters: with streams, the C++ library's
 // locale set-up would be linked in and run at the start of every play.
@@ -14,6 +20,7 @@
 #include <toml++/toml.h>
 
 #include "files/file.h"
+#include "text/cp437.h"
 
 namespace doortally {
 namespace {
@@ -133,8 +140,9 @@ std::vector<std::string> WwivDoorNames(std::string_view text) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& error) {
-    // The library's words, without its "[json.exception.parse_error.101] ".
+  } catch (const nlohmann::json::exception& error) {
+    // A syntax error, or a number too large to hold: the library's words,
+    // without its "[json.exception.parse_error.101] ".
     const std::string_view what = error.what();
     throw DamagedDoorFile{"NOT JSON: " + std::string(what.substr(what.find("] ") + 2))};
   }
@@ -155,10 +163,71 @@ std::vector<std::string> WwivDoorNames(std::string_view text) {
   return names;
 }
 
+namespace {
+
+// toml++ 3.3 tests raw characters past ASCII for Unicode blanks with tables
+// that miss some (it then reaches a point it marks unreachable), and does so
+// even in valid files (after a line-ending backslash in a string). So it is
+// given ASCII only: each such character written as its code in hexadecimal
+// between two marks, with a mark that the file does not hold, and what it
+// gives back has them written back.
+class AsciiForToml {
+ public:
+  explicit AsciiForToml(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the byte-order mark
+    const std::optional<std::u32string> code_points = DecodeUtf8Text(text);
+    if (!code_points) throw DamagedDoorFile{"NOT TOML: NOT UTF-8"};
+    const std::size_t mark = std::string_view(kMarks).find_first_not_of(text);
+    if (mark == std::string_view::npos)
+      throw DamagedDoorFile{"NOT TOML: HOLDS ALL OF " + std::string(kMarks)};
+    mark_ = kMarks[mark];
+    for (const char32_t c : *code_points) {
+      if (c < 0x80) {
+        ascii_ += static_cast<char>(c);
+      } else {
+        char code[16];
+        std::snprintf(code, sizeof code, "%c%X%c", mark_, static_cast<unsigned>(c), mark_);
+        ascii_ += code;
+      }
+    }
+  }
+
+  const std::string& ascii() const { return ascii_; }
+
+  std::string Restored(std::string_view text) const {
+    std::string restored;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const std::size_t end = text[at] == mark_ ? text.find(mark_, at + 1) : std::string_view::npos;
+      if (end == std::string_view::npos) {
+        restored += text[at];
+        continue;
+      }
+      const std::string_view code = text.substr(at + 1, end - at - 1);
+      std::uint32_t c = 0;
+      const auto [stop, error] = std::from_chars(code.data(), code.data() + code.size(), c, 16);
+      if (error != std::errc() || stop != code.data() + code.size()) {
+        restored += text[at];  // a mark the file wrote as an escape, no code
+        continue;
+      }
+      AppendUtf8(restored, static_cast<char32_t>(c));
+      at = end;
+    }
+    return restored;
+  }
+
+ private:
+  static constexpr const char* kMarks = "`~^|";
+  std::string ascii_;
+  char mark_ = 0;
+};
+
+}  // namespace
+
 std::vector<std::string> EnvyDoorNames(std::string_view text) {
+  const AsciiForToml ascii(text);
   toml::table root;
   try {
-    root = toml::parse(text);
+    root = toml::parse(ascii.ascii());
   } catch (const toml::parse_error& error) {
     throw DamagedDoorFile{LineText(error.source().begin.line) +
                           ": NOT TOML: " + std::string(error.description())};
@@ -174,7 +243,7 @@ std::vector<std::string> EnvyDoorNames(std::string_view text) {
     if (!name->is_string()) {
       throw DamagedDoorFile{LineText(name->source().begin.line) + ": name IS NOT A STRING"};
     }
-    names.push_back(name->as_string()->get());
+    names.push_back(ascii.Restored(name->as_string()->get()));
   }
   return names;
 }

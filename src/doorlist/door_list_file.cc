@@ -66,6 +66,16 @@ void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const
   replacement.Commit();
 }
 
+std::string BackupBeside(const std::string& list_path) {
+  return JoinPath(DirectoryOf(list_path), kDoorListBackupName);
+}
+
+void DoorListFile::KeepBackup() const {
+  AtomicFile backup(FollowLinks(BackupBeside(FollowLinks(file_.path()).path)), *lock_, file_);
+  CopyTail(file_, 0, backup.file());
+  backup.Commit();
+}
+
 namespace {
 
 // The lock file of the list that `path` names, the lock taken, and the
@@ -83,9 +93,10 @@ SourceVersion LockBeside(const ResolvedPath& list, LockMode mode, std::optional<
     std::array<std::uint64_t, 5> words = state.words;
     words[0] = version.count;
     lock->WriteWords(words);
-    // Plays write the list in place: a temporary list left by an editor
-    // killed at its rename goes with the next batch that writes.
+    // Plays write the list in place: a temporary list (or backup) left by
+    // an editor killed at its rename goes with the next batch that writes.
     RemoveLeftoverTemporary(list.path, state);
+    RemoveLeftoverTemporary(BackupBeside(list.path), state);
   }
   return version;
 }

@@ -22,6 +22,8 @@
 namespace doortally {
 
 inline constexpr std::string_view kDoorListName = "qtdrlist.dat";
+// The list as it was before the last /C, insert or delete, beside the list.
+inline constexpr std::string_view kDoorListBackupName = "qtdrlist.bak";
 
 // Consecutive records as one read brought them from the file, each decoded
 // only when asked for: the bulletin needs those up to the first free slot.
@@ -63,6 +65,12 @@ class DoorListFile {
   // file's own, copied without being read into memory. The lock is still
   // held, so the batch should end next.
   void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
+  // Copies the whole file, as it stands, to qtdrlist.bak beside it (beside
+  // where a link leads), replaced atomically with the list's access, owner
+  // and group, in this batch's exclusive lock: so the backup is the list
+  // just before the change that follows in the batch, and no play falls
+  // between the two.
+  void KeepBackup() const;
   void CloseDoorList();
   // Turns the batch's exclusive lock into a shared one, if that can be done
   // at once; false when the lock was let go meanwhile and had again by
@@ -83,6 +91,10 @@ class DoorListFile {
   std::optional<LockFile> lock_;
   SourceVersion version_;
 };
+
+// Where KeepBackup puts the backup of the list at `list_path` (its links
+// followed).
+std::string BackupBeside(const std::string& list_path);
 
 // Opens the existing door list file for reading and writing, by its exact
 // name or a case variant of it, and takes the lock. Error 2 when it is missing.

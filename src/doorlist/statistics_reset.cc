@@ -9,6 +9,7 @@ namespace doortally {
 
 void ClearStatistics() {
   DoorListFile list = OpenDoorList(LockMode::kExclusive);
+  list.KeepBackup();
   std::vector<DoorRecord> records = list.ReadDoorRecords(0, kRecordCount);
   for (DoorRecord& record : records) {
     record.TimesPlayed = 0;

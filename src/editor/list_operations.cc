@@ -33,6 +33,7 @@ void MoveRecords(int door, Shift shift) {
   // A door past the end: the list was shortened while the editor ran. Refused
   // rather than leaving a gap of made-up records.
   if (door < 1 || door > count) Raise(kReadPastEnd);
+  list.KeepBackup();
   const std::vector<DoorRecord> records = list.ReadDoorRecords(0, count);
   std::vector<DoorRecord> moved;
   moved.reserve(records.size());

@@ -9,31 +9,17 @@
 #include <cstdlib>
 #include <random>
 
-#include "files/break_flag.h"
-#include "files/fault_seam.h"
+#include "files/file.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 namespace {
-
-// Opens with the flags and mode given, retrying after a signal.
-int OpenRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, mode)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  return fd;
-}
 
 // The temporary names of `target`, hidden beside it so that the rename never
 // crosses a file system: the fixed one first, then others of the same
 // pattern for when that one is taken by something that may not be removed.
 constexpr int kTemporaryNames = 64;
-
-std::string FixedTemporaryName(const std::string& target) {
-  return "." + BaseNameOf(target) + ".tmp";
-}
 
 std::string TemporaryName(const std::string& target, int attempt) {
   std::string name = FixedTemporaryName(target);
@@ -41,12 +27,6 @@ std::string TemporaryName(const std::string& target, int attempt) {
   // Not guessable, so that no one can take them all beforehand.
   static std::mt19937_64 random(std::random_device{}());
   return name + "." + std::to_string(random() % 1'000'000'000'000ULL);
-}
-
-bool OfTheTemporaryPattern(std::string_view name, const std::string& target) {
-  const std::string fixed = FixedTemporaryName(target);
-  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
-  return name.size() == fixed.size() || name[fixed.size()] == '.';
 }
 
 // Removes what holds the temporary name `path`, unless it is a folder (a
@@ -61,9 +41,23 @@ bool RemoveTemporaryName(const std::string& path) {
 
 }  // namespace
 
+std::string FixedTemporaryName(const std::string& target) {
+  // Appended, not "." + name: GCC 12 at -O3 warns of an overlap in that form.
+  std::string name = ".";
+  name += BaseNameOf(target);
+  name += ".tmp";
+  return name;
+}
+
+bool IsTemporaryNameOf(std::string_view name, const std::string& target) {
+  const std::string fixed = FixedTemporaryName(target);
+  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
+  return name.size() == fixed.size() || name[fixed.size()] == '.';
+}
+
 void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state) {
   if (state.pending_temporary.empty()) return;
-  if (OfTheTemporaryPattern(state.pending_temporary, target)) {
+  if (IsTemporaryNameOf(state.pending_temporary, target)) {
     RemoveTemporaryName(JoinPath(DirectoryOf(target), state.pending_temporary));
   }
 }
@@ -72,10 +66,22 @@ AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
     : AtomicFile(FollowLinks(target), held) {}
 
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
+    : AtomicFile(std::move(target), held, nullptr) {}
+
+AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File& model)
+    : AtomicFile(std::move(target), held, &model) {}
+
+AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* model)
     : target_(std::move(target.path)), held_(held) {
   if (target.info) {
     if (!S_ISREG(target.info->st_mode)) Raise(kAccessDenied);
     if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(IoOp::kOther, target_);
+  }
+  if (model) {
+    const struct stat info = model->Stat();
+    access_ = FileAccess::Of(model->path(), info.st_mode);
+    owner_ = Owner{info.st_uid, info.st_gid};
+  } else if (target.info) {
     access_ = FileAccess::Of(target_, target.info->st_mode);
     owner_ = Owner{target.info->st_uid, target.info->st_gid};
   } else if (geteuid() == 0) {
@@ -143,11 +149,13 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::GiveOwner() const {
   if (!owner_) return;
-  if (!FaultDue() && fchown(temp_.fd(), owner_->uid, owner_->gid) == 0) return;
+  if (SystemCall([&] { return fchown(temp_.fd(), owner_->uid, owner_->gid); }) == 0) return;
   if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
   // Only root gives a file away; a member of the target's group may still
   // give it that group, so the others of the group keep their access.
-  if (!FaultDue() && fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid) == 0) return;
+  if (SystemCall([&] { return fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid); }) == 0) {
+    return;
+  }
   if (errno != EPERM) RaiseSystemError(IoOp::kOther, target_);
 }
 
@@ -162,8 +170,8 @@ void AtomicFile::Finish() {
 bool AtomicFile::LinkTemporary(const std::string& path) const {
   char proc_path[32];
   std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", temp_.fd());
-  int linked =
-      FaultDue() ? -1 : linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW);
+  int linked = SystemCall(
+      [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); });
 #if defined(AT_EMPTY_PATH)
   // Without /proc mounted, the descriptor itself; that takes privilege.
   if (linked != 0 && errno == ENOENT) {
@@ -182,8 +190,9 @@ void AtomicFile::Commit() {
     NameTemporary(0);
     temp_.Close();
   }
-  if (FaultDue() || rename(temp_path_.c_str(), target_.c_str()) != 0)
+  if (SystemCall([&] { return rename(temp_path_.c_str(), target_.c_str()); }) != 0) {
     RaiseSystemError(IoOp::kOther, target_);
+  }
   // The name stays noted: the next writer finds nothing under it, or the
   // caller's next WriteWords forgets it.
   committed_ = true;
@@ -199,7 +208,7 @@ bool AtomicFile::CommitIfAbsent() {
     temp_.Close();
     return true;
   }
-  if (FaultDue() || link(temp_path_.c_str(), target_.c_str()) != 0) {
+  if (SystemCall([&] { return link(temp_path_.c_str(), target_.c_str()); }) != 0) {
     if (errno == EEXIST) return false;
     RaiseSystemError(IoOp::kOther, target_);
   }

@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/file.h"
 #include "files/file_access.h"
@@ -37,6 +38,10 @@ class AtomicFile {
   AtomicFile(const std::string& target, const LockFile& held);
   // The same for a target whose links are already followed.
   AtomicFile(ResolvedPath target, const LockFile& held);
+  // The same, but the new file takes the access, owner and group of the
+  // open file `model` instead of the target's: a copy that keeps the
+  // original's rights.
+  AtomicFile(ResolvedPath target, const LockFile& held, const File& model);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -62,6 +67,7 @@ class AtomicFile {
     gid_t gid;
   };
 
+  AtomicFile(ResolvedPath target, const LockFile& held, const File* model);
   void OpenTemporary();
   void Finish();
   void GiveOwner() const;
@@ -82,6 +88,13 @@ class AtomicFile {
   bool unnamed_ = false;
   bool committed_ = false;
 };
+
+// The temporary name that a replacement of `target` tries first, and takes
+// over from whatever file or link holds it.
+std::string FixedTemporaryName(const std::string& target);
+// True when `name`, a name beside `target`, has the pattern of the
+// temporary names that replacements of `target` use.
+bool IsTemporaryNameOf(std::string_view name, const std::string& target);
 
 // Removes the temporary file that `state` names beside `target`, left by a
 // writer killed with it; `state` is read from the lock file whose lock the

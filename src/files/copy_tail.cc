@@ -8,9 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "files/break_flag.h"
-#include "files/fault_seam.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 namespace {
@@ -28,14 +27,14 @@ struct Stretch {
 // only a hole is left. Where the file system cannot tell holes, it is all data.
 std::optional<Stretch> NextData(int fd, std::uint64_t at, std::uint64_t end) {
 #if defined(SEEK_DATA) && defined(SEEK_HOLE)
-  const off_t data = FaultDue() ? -1 : lseek(fd, static_cast<off_t>(at), SEEK_DATA);
+  const off_t data = SystemCall([&] { return lseek(fd, static_cast<off_t>(at), SEEK_DATA); });
   if (data < 0) {
     if (errno == ENXIO) return std::nullopt;
     if (errno != EINVAL && errno != EOPNOTSUPP) RaiseSystemError(IoOp::kRead);
     return Stretch{at, end};
   }
   if (static_cast<std::uint64_t>(data) >= end) return std::nullopt;
-  const off_t hole = FaultDue() ? -1 : lseek(fd, data, SEEK_HOLE);
+  const off_t hole = SystemCall([&] { return lseek(fd, data, SEEK_HOLE); });
   if (hole < 0) RaiseSystemError(IoOp::kRead);
   return Stretch{static_cast<std::uint64_t>(data), std::min(static_cast<std::uint64_t>(hole), end)};
 #else
@@ -56,16 +55,13 @@ class TailCopier {
       auto in = static_cast<off_t>(at);
       auto out = static_cast<off_t>(at);
       for (;;) {
-        const ssize_t done = FaultDue() ? -1
-                                        : copy_file_range(from_.fd(), &in, to_.fd(), &out,
-                                                          static_cast<std::size_t>(want), 0);
+        const ssize_t done = SystemCall([&] {
+          return copy_file_range(from_.fd(), &in, to_.fd(), &out, static_cast<std::size_t>(want),
+                                 0);
+        });
         if (done > 0) return static_cast<std::uint64_t>(done);
         // Some file systems give 0 for "cannot": the read below tells.
         if (done == 0) break;
-        if (errno == EINTR) {
-          ThrowIfBreakRequested();
-          continue;
-        }
         // These say the kernel will not copy between these two files.
         if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
           RaiseSystemError(IoOp::kOther);
@@ -91,12 +87,8 @@ class TailCopier {
 };
 
 void SetLength(const File& file, std::uint64_t length) {
-  int result;
-  while ((result = FaultDue() ? -1 : ftruncate(file.fd(), static_cast<off_t>(length))) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  if (result < 0) RaiseSystemError(IoOp::kWrite);
+  if (SystemCall([&] { return ftruncate(file.fd(), static_cast<off_t>(length)); }) < 0)
+    RaiseSystemError(IoOp::kWrite);
 }
 
 }  // namespace

@@ -9,15 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <chrono>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "files/break_flag.h"
-#include "files/fault_seam.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 
@@ -118,12 +119,15 @@ int RequestLock(int fd, LockMode mode, bool wait) {
   struct flock lock {};
   lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;
-  return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+  // A wait's EINTR is its deadline's tick, which WaitForLock looks at.
+  if (wait) return FaultDue() ? -1 : fcntl(fd, F_OFD_SETLKW, &lock);
+  return SystemCall([&] { return fcntl(fd, F_OFD_SETLK, &lock); });
 }
 #else
 int RequestLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
+  if (wait) return FaultDue() ? -1 : flock(fd, kind);
+  return SystemCall([&] { return flock(fd, kind | LOCK_NB); });
 }
 #endif
 
@@ -141,11 +145,8 @@ std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
 
 std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
                                          std::string path) {
-  int fd;
-  while ((fd = FaultDue() ? -1 : openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
+  const int fd =
+      SystemCall([&] { return openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666); });
   if (fd >= 0) return File(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
@@ -172,11 +173,8 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
   auto* bytes = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = FaultDue() ? -1 : pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) {
-      ThrowIfBreakRequested();
-      continue;
-    }
+    const ssize_t got = SystemCall(
+        [&] { return pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); });
     if (got < 0) RaiseSystemError(IoOp::kRead);
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -185,10 +183,7 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 }
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
-  ssize_t got;
-  while ((got = FaultDue() ? -1 : read(fd_, buffer, size)) < 0 && errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
+  const ssize_t got = SystemCall([&] { return read(fd_, buffer, size); });
   if (got < 0) RaiseSystemError(IoOp::kRead);
   return static_cast<std::size_t>(got);
 }
@@ -197,9 +192,9 @@ void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) con
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = FaultDue() ? -1 : pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
-    // No break here: a record is never left half-written.
-    if (put < 0 && errno == EINTR) continue;
+    const ssize_t put = SystemCall(
+        [&] { return pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); },
+        OnBreak::kFinish);
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -210,12 +205,8 @@ void File::Write(const void* data, std::size_t size) const {
   const auto* bytes = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t put = FaultDue() ? -1 : write(fd_, bytes + done, size - done);
     // Sequential writes fill temporary files only, which a break discards.
-    if (put < 0 && errno == EINTR) {
-      ThrowIfBreakRequested();
-      continue;
-    }
+    const ssize_t put = SystemCall([&] { return write(fd_, bytes + done, size - done); });
     if (put < 0) RaiseSystemError(IoOp::kWrite);
     if (put == 0) Raise(kDiskFull);
     done += static_cast<std::size_t>(put);
@@ -226,16 +217,12 @@ std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_s
 
 struct stat File::Stat() const {
   struct stat info;
-  if (FaultDue() || fstat(fd_, &info) != 0) RaiseSystemError(IoOp::kOther);
+  if (SystemCall([&] { return fstat(fd_, &info); }) != 0) RaiseSystemError(IoOp::kOther);
   return info;
 }
 
 void File::Sync() const {
-  int result;
-  while ((result = FaultDue() ? -1 : fdatasync(fd_)) < 0 && errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  if (result < 0) RaiseSystemError(IoOp::kWrite);
+  if (SystemCall([&] { return fdatasync(fd_); }) < 0) RaiseSystemError(IoOp::kWrite);
 }
 
 void File::Close() {
@@ -307,25 +294,31 @@ struct Match {
   std::string name;
 };
 
+// Calls `visit` with the name of each entry of `folder`; false when the
+// folder cannot be listed.
+template <typename Visit>
+bool ForEachEntryName(const WalkedFolder& folder, Visit visit) {
+  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
+  if (stream == nullptr) {
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  while (const dirent* entry = readdir(stream)) visit(entry->d_name);
+  closedir(stream);
+  return true;
+}
+
 // For each of `names`, the names in `folder` that match it without regard to
 // letter case, other than itself, in byte order: one listing for them all.
 std::vector<std::vector<std::string>> CaseVariants(const WalkedFolder& folder,
                                                    std::span<const std::string_view> names) {
   std::vector<std::vector<std::string>> variants(names.size());
-  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
-  if (stream == nullptr) {
-    if (fd >= 0) close(fd);
-    return variants;
-  }
-  while (const dirent* entry = readdir(stream)) {
+  ForEachEntryName(folder, [&](const char* entry) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (entry->d_name != names[i] && EqualIgnoringCase(entry->d_name, names[i])) {
-        variants[i].emplace_back(entry->d_name);
-      }
+      if (entry != names[i] && EqualIgnoringCase(entry, names[i])) variants[i].emplace_back(entry);
     }
-  }
-  closedir(stream);
+  });
   for (std::vector<std::string>& list : variants) std::sort(list.begin(), list.end());
   return variants;
 }
@@ -395,6 +388,31 @@ File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
     if (match) return std::move(match->taken);
   }
   Raise(ErrorCodeForErrno(ENOENT, IoOp::kOther, JoinPath(dir, name)));
+}
+
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  const bool listed = ForEachEntryName(*folder, [&](const char* name) {
+    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
+    struct stat info;
+    const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    entries.push_back({name, there ? std::optional<struct stat>(info) : std::nullopt});
+  });
+  if (!listed) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+std::string CurrentFolderPath() {
+  std::vector<char> buffer(PATH_MAX);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) RaiseSystemError(IoOp::kOther, ".");
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
 }
 
 }  // namespace doortally

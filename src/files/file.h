@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace doortally {
 
@@ -140,5 +141,17 @@ std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
 // the run nor feed it endless bytes. Raises 2 when there is none.
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+
+// What a folder holds, for a look that changes nothing: each name (but "."
+// and "..") with what lstat says of it (nothing when it went meanwhile), in
+// byte order. Nothing when `dir` names no folder that may be listed.
+struct FolderEntry {
+  std::string name;
+  std::optional<struct stat> info;
+};
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir);
+
+// The absolute path of the current folder, as the kernel names it.
+std::string CurrentFolderPath();
 
 }  // namespace doortally

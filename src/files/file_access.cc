@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "files/fault_seam.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 namespace {
@@ -32,8 +32,9 @@ void FileAccess::AclFree::operator()(void* acl) const { acl_free(acl); }
 
 FileAccess FileAccess::Of(const std::string& path, mode_t mode) {
   FileAccess access(mode);
-  const acl_t acl = FaultDue() ? nullptr : acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
-  if (acl == nullptr) {
+  acl_t acl = nullptr;
+  if (SystemCall([&] { return (acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) ? 0 : -1; }) !=
+      0) {
     if (NoAclsHere(errno)) return access;
     RaiseSystemError(IoOp::kOther, path);
   }
@@ -49,10 +50,10 @@ void FileAccess::ApplyTo(int fd, const std::string& path) const {
     // The whole ACL, even one with no more entries than the bits have: it
     // sets those bits, and replaces what the new file took from its folder's
     // default ACL, so the file ends as the old one was.
-    if (!FaultDue() && acl_set_fd(fd, static_cast<acl_t>(acl_.get())) == 0) return;
+    if (SystemCall([&] { return acl_set_fd(fd, static_cast<acl_t>(acl_.get())); }) == 0) return;
     if (!NoAclsHere(errno)) RaiseSystemError(IoOp::kOther, path);
   }
-  if (FaultDue() || fchmod(fd, mode_) != 0) RaiseSystemError(IoOp::kOther, path);
+  if (SystemCall([&] { return fchmod(fd, mode_); }) != 0) RaiseSystemError(IoOp::kOther, path);
 }
 
 }  // namespace doortally

@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/break_flag.h"
-#include "files/fault_seam.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 namespace doortally {
 namespace {
@@ -20,15 +19,6 @@ namespace {
 constexpr std::size_t kWordBytes = sizeof(LockFileState::words);
 constexpr std::size_t kNameBytes = 255;
 constexpr std::size_t kStateBytes = kWordBytes + 1 + kNameBytes;
-
-int OpenRetrying(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  while ((fd = FaultDue() ? -1 : open(path.c_str(), flags | O_CLOEXEC, mode)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
-  return fd;
-}
 
 // Never through a link, never waiting on a FIFO, never a terminal taken.
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
@@ -50,7 +40,9 @@ void GiveAccess(int fd, const LockFileAccess& access, const std::string& path) {
   if (fchown(fd, access.uid, access.gid) != 0 && errno == EPERM) {
     (void)!fchown(fd, static_cast<uid_t>(-1), access.gid);
   }
-  if (FaultDue() || fchmod(fd, access.mode) != 0) RaiseSystemError(IoOp::kOther, path);
+  if (SystemCall([&] { return fchmod(fd, access.mode); }) != 0) {
+    RaiseSystemError(IoOp::kOther, path);
+  }
 }
 
 // A new lock file, its access given before anyone can open it; nothing
@@ -142,21 +134,38 @@ LockFile LockFile::Beside(const ResolvedPath& guarded, std::string_view suffix) 
   }
 }
 
-LockFileState LockFile::ReadState() const {
+namespace {
+
+LockFileState ReadStateOf(const File& file) {
   unsigned char bytes[kStateBytes] = {};
   // One read: of a plain file it brings all there is, and a new one is
   // short (zeros).
-  ssize_t got;
-  while ((got = FaultDue() ? -1 : pread(file_.fd(), bytes, sizeof bytes, 0)) < 0 &&
-         errno == EINTR) {
-    ThrowIfBreakRequested();
-  }
+  const ssize_t got = SystemCall([&] { return pread(file.fd(), bytes, sizeof bytes, 0); });
   if (got < 0) RaiseSystemError(IoOp::kRead);
   LockFileState state;
   std::memcpy(state.words.data(), bytes, kWordBytes);
   const std::size_t length = bytes[kWordBytes];
   state.pending_temporary.assign(reinterpret_cast<const char*>(bytes + kWordBytes + 1), length);
   return state;
+}
+
+}  // namespace
+
+LockFileState LockFile::ReadState() const { return ReadStateOf(file_); }
+
+std::optional<LockFileLook> LookAtLockFile(const std::string& path) {
+  // Read only, so that the look takes no lock and writes nothing; never
+  // made when there is none.
+  const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) Raise(kAccessDenied);
+    RaiseSystemError(IoOp::kOther, path);
+  }
+  const File file = File::Adopt(fd, path);
+  const struct stat info = file.Stat();
+  if (!S_ISREG(info.st_mode)) Raise(kAccessDenied);
+  return LockFileLook{info, ReadStateOf(file)};
 }
 
 void LockFile::WriteWords(const std::array<std::uint64_t, 5>& words) const {

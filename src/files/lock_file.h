@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,16 @@ class LockFile {
   File file_;
   struct stat info_;
 };
+
+// A lock file as it is: what fstat says of it and its state.
+struct LockFileLook {
+  struct stat info;
+  LockFileState state;
+};
+// The lock file at `path`, read without a lock and never made: for a look
+// that changes nothing. Nothing when there is none; error 5 when a link or
+// anything but a plain file holds its name.
+std::optional<LockFileLook> LookAtLockFile(const std::string& path);
 
 // The suffixes of the lock files: the writers' lock, and the editor's claim.
 inline constexpr std::string_view kLockSuffix = ".lock";

@@ -97,10 +97,7 @@ struct Walk {
   // steps come next.
   void FollowLink(const std::string& name, const struct stat& link) {
     if (++links > kMostLinks) Raise(kPathNotFound);  // a loop, as ELOOP would report
-    if (link.st_uid != geteuid() && link.st_uid != folder.Info().st_uid &&
-        IsSharedFolder(folder.Info())) {
-      Raise(kAccessDenied);
-    }
+    if (!LinkRuleAllows(geteuid(), link, folder.Info())) Raise(kAccessDenied);
     char target[PATH_MAX];
     const ssize_t size = readlinkat(folder.fd(), name.c_str(), target, sizeof target);
     if (size < 0) RaiseSystemError(IoOp::kOther, JoinPath(folder.path(), name));
@@ -198,6 +195,10 @@ bool IsSharedFolder(const struct stat& folder) {
   return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder) {
+  return link.st_uid == account || link.st_uid == folder.st_uid || !IsSharedFolder(folder);
+}
+
 WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
   Walk walk{std::move(start), {}};
   PushSteps(path, walk.steps);
@@ -252,6 +253,13 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
   }
   if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
   return file;
+}
+
+std::optional<File> OpenPlainFile(std::string_view path, int flags) {
+  if (path.empty() || path.back() == '/') return std::nullopt;
+  const WalkEnd end = WalkPath(path);
+  if (end.name.empty() || !end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+  return OpenPlainFileIn(end.folder, end.name, flags);
 }
 
 }  // namespace doortally

@@ -69,8 +69,14 @@ std::optional<WalkedFolder> WalkToFolder(std::string_view path);
 // following a link and without blocking; nothing when it is not there or is
 // not a plain file (a folder, a FIFO, a device).
 std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags);
+// The same for a whole path walked as WalkPath does; nothing when it names
+// anything but a plain file, a path that ends in a slash included.
+std::optional<File> OpenPlainFile(std::string_view path, int flags);
 
 // True when accounts besides the folder's owner may write into it.
 bool IsSharedFolder(const struct stat& folder);
+// The rule above: true when a walk run by `account` follows `link`, found
+// in `folder`.
+bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder);
 
 }  // namespace doortally

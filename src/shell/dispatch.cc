@@ -16,7 +16,9 @@
 #include "editor/door_list_editor.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
+#include "files/run_warnings.h"
 #include "shell/banner.h"
+#include "shell/check_mode.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
 #include "shell/settings.h"
@@ -86,6 +88,16 @@ void RunImport(const Words& words) {
   if (std::optional<ImportError> shortfall = ImportShortfall(import)) throw *shortfall;
 }
 
+// The findings go into the report, after the banner, as the import's do.
+void RunCheckMode(const Words& words) {
+  static std::vector<std::string> lines;
+  static std::vector<std::string_view> notes;
+  const bool sound = CheckLines(words, lines);
+  notes.assign(lines.begin(), lines.end());
+  report_notes = notes;
+  if (!sound) throw CheckFaultsFound{};
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void DoNothing(const Words&) {}
@@ -106,6 +118,8 @@ Mode SelectMode(const Words& words) {
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
+  // Before play mode: "--check DIR 7" is a check given too few words.
+  if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
   if (words.size() == 3) return {"play", RunPlayMode};
   return {"no", DoNothing};
 }
@@ -144,11 +158,14 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {kBadSetting, true, error.message};
   } catch (const ImportError& error) {
     end = {error.exit_code, true, error.message};
+  } catch (const CheckFaultsFound&) {
+    end = {kCheckFaultStatus, false};
   } catch (const UserBreak&) {
     end = {kUserBreakStatus, false};
   } catch (const std::bad_alloc&) {
     end = {kHeapOverflow, true};
   }
+  for (const std::string& warning : TakeRunWarnings()) LogRunWarning(mode.name, words, warning);
   if (end.run_error) LogRunError(mode.name, words, end.exit_code, ErrorText(end));
   ExitReport(end, exit_banner, report_notes, report_charset);
   // A break that came while the report was written ends the run as any

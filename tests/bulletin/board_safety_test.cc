@@ -262,23 +262,11 @@ TEST(BoardSafetyTest, APlayHungLoadingItsTimeZoneHoldsUpNoOtherNode) {
   EXPECT_EQ(Listing(), With(With(With(kBoardFiles, "doors.ans"), "node2"), "zone"));
 }
 
-// Node accounts that no test machine has in use, and the group they share.
-constexpr uid_t kNodeA = 4001;
-constexpr uid_t kNodeB = 4002;
-constexpr gid_t kNodes = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
+using testing::kOtherNode;
 
-// Runs of a copy of the binary as `uid`, a member of the nodes' group.
-testing::RunOptions RunAsNode(const std::string& scratch, uid_t uid) {
-  testing::RunOptions setup;
-  setup.program = scratch + "/doortally";
-  if (!testing::FileExists(setup.program)) {
-    std::filesystem::copy_file(DOORTALLY_BINARY, setup.program);
-  }
-  setup.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
-                          "--regid=" + std::to_string(uid), "--groups=" + std::to_string(kNodes),
-                          "--"};
-  return setup;
-}
+using testing::RunAsNode;
 
 class AccountsTest : public ::testing::Test {
  protected:
@@ -317,17 +305,17 @@ class AccountsTest : public ::testing::Test {
 };
 
 TEST_F(AccountsTest, APlayByRootLeavesTheBulletinToTheNodes) {
-  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  OwnBoard(kNode, kBoardGroup, 0644, 0755);
   ASSERT_EQ(Play(std::nullopt).status, 0);
-  ExpectOwned("doors.ans", kNodeA, kNodes, 0644);
-  const RunResult node = Play(kNodeA);
+  ExpectOwned("doors.ans", kNode, kBoardGroup, 0644);
+  const RunResult node = Play(kNode);
   EXPECT_EQ(node.status, 0) << node.output;
   EXPECT_EQ(Plays(), 2);
   EXPECT_NE(ReadFileBytes("doors.ans").find(RowOfKeep(2)), std::string::npos);
 }
 
 TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
-  OwnBoard(kNodeA, kNodes, 0644, 0755);
+  OwnBoard(kNode, kBoardGroup, 0644, 0755);
   std::filesystem::remove("doors.ans");
   {
     DoorNameTable table;
@@ -335,22 +323,48 @@ TEST_F(AccountsTest, AnInsertAndADeleteByRootLeaveTheListToTheNodes) {
     InsertDoor(1, table);
     DeleteDoor(1, table);
   }
-  ExpectOwned("qtdrlist.dat", kNodeA, kNodes, 0644);
-  const RunResult node = Play(kNodeA);
+  ExpectOwned("qtdrlist.dat", kNode, kBoardGroup, 0644);
+  ExpectOwned("qtdrlist.bak", kNode, kBoardGroup, 0644);
+  const RunResult node = Play(kNode);
   EXPECT_EQ(node.status, 0) << node.output;
   EXPECT_EQ(Plays(), 1);
+}
+
+// The backup that /C keeps is the list just before it, with the list's
+// owner, group and mode whatever an older backup had; run by a node of the
+// group, which may give the group but not the owner, it stays the group's.
+TEST_F(AccountsTest, TheBackupOfAResetIsTheListBeforeItWithTheListsRights) {
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
+  WriteFileBytes("qtdrlist.bak", "an older backup");
+  ASSERT_EQ(chmod("qtdrlist.bak", 0600), 0);
+  ASSERT_EQ(Play(kNode).status, 0);
+  const std::string played = ReadFileBytes("qtdrlist.dat");
+  const RunResult reset = RunDoorTallyBinary({"/C"});
+  EXPECT_EQ(reset.status, 0) << reset.output;
+  EXPECT_EQ(ReadFileBytes("qtdrlist.bak"), played);
+  ExpectOwned("qtdrlist.bak", kNode, kBoardGroup, 0664);
+  EXPECT_EQ(Plays(), 0);
+
+  ASSERT_EQ(Play(kNode).status, 0);
+  const std::string played_again = ReadFileBytes("qtdrlist.dat");
+  const RunResult by_node = RunDoorTallyBinary({"/C"}, RunAsNode(scratch_.path(), kOtherNode));
+  EXPECT_EQ(by_node.status, 0) << by_node.output;
+  EXPECT_EQ(ReadFileBytes("qtdrlist.bak"), played_again);
+  ExpectOwned("qtdrlist.bak", kOtherNode, kBoardGroup, 0664);
+  ExpectOwned("qtdrlist.dat", kOtherNode, kBoardGroup, 0664);
 }
 
 // Two node accounts in one group, the folder not setgid: each play leaves
 // the bulletin in the group, so the other node can still replace it.
 TEST_F(AccountsTest, NodesOfOneGroupTakeTurnsWithoutLockingEachOtherOut) {
-  OwnBoard(kNodeB, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kOtherNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   for (int round = 1; round <= 2; ++round) {
-    for (const uid_t node : {kNodeA, kNodeB}) {
+    for (const uid_t node : {kNode, kOtherNode}) {
       const RunResult run = Play(node);
       EXPECT_EQ(run.status, 0) << "node " << node << ": " << run.output;
-      ExpectOwned("doors.ans", node, kNodes, 0664);
+      ExpectOwned("doors.ans", node, kBoardGroup, 0664);
     }
   }
   EXPECT_EQ(Plays(), 4);
@@ -378,15 +392,15 @@ const std::string kEuidProgram = [] {
 // the bulletin set-ID and executable; another node's play must not leave a
 // program there that runs as that other node.
 TEST_F(AccountsTest, APlayLeavesNoProgramThatRunsAsItsNode) {
-  OwnBoard(kNodeA, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   WriteFileBytes("qtbull.ans", kEuidProgram);
   ASSERT_EQ(chmod("doors.ans", 06775), 0);
-  const RunResult play = Play(kNodeB);
+  const RunResult play = Play(kOtherNode);
   EXPECT_EQ(play.status, 0) << play.output;
-  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
+  ExpectOwned("doors.ans", kOtherNode, kBoardGroup, 0664);
   ASSERT_EQ(ReadFileBytes("doors.ans").substr(0, kEuidProgram.size()), kEuidProgram);
-  testing::RunOptions as_node_a = RunAsNode(scratch_.path(), kNodeA);
+  testing::RunOptions as_node_a = RunAsNode(scratch_.path(), kNode);
   as_node_a.program = std::filesystem::absolute("doors.ans").string();
   const RunResult run = RunDoorTallyBinary({}, as_node_a);
   EXPECT_EQ(run.status, testing::kChildCannotReachProgram) << run.output;  // not 4002 % 256
@@ -399,8 +413,8 @@ TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
   if (access("/usr/bin/setfacl", X_OK) != 0 || access("/usr/bin/getfacl", X_OK) != 0) {
     GTEST_SKIP() << "setfacl and getfacl are not installed (Debian: acl)";
   }
-  OwnBoard(kNodeA, kNodes, 0664, 0775);
-  ASSERT_EQ(chown(".", 0, kNodes), 0);
+  OwnBoard(kNode, kBoardGroup, 0664, 0775);
+  ASSERT_EQ(chown(".", 0, kBoardGroup), 0);
   const auto acl_tool = [](const char* tool, const std::vector<std::string>& arguments) {
     testing::RunOptions setup;
     setup.program = tool;
@@ -408,13 +422,114 @@ TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
     return RunDoorTallyBinary(arguments, setup);
   };
   ASSERT_EQ(acl_tool("/usr/bin/setfacl", {"-m", "u:4003:rw,u:4004:rwx", "doors.ans"}).status, 0);
-  const RunResult play = Play(kNodeB);
+  const RunResult play = Play(kOtherNode);
   EXPECT_EQ(play.status, 0) << play.output;
   const RunResult acl = acl_tool("/usr/bin/getfacl", {"-c", "-n", "doors.ans"});
   EXPECT_EQ(acl.status, 0);
   EXPECT_EQ(acl.output,
             "user::rw-\nuser:4003:rw-\nuser:4004:rw-\ngroup::rw-\nmask::rw-\nother::r--\n\n");
-  ExpectOwned("doors.ans", kNodeB, kNodes, 0664);
+  ExpectOwned("doors.ans", kOtherNode, kBoardGroup, 0664);
+}
+
+// A bulletin in a menu folder that only root may write, the bulletin the
+// node's: as the sysop sets it up, root's /B once (which makes the lock file
+// for the bulletin's writers), then the folder closed.
+class MenuFolderTest : public AccountsTest {
+ protected:
+  void SetUp() override {
+    AccountsTest::SetUp();
+    if (IsSkipped()) return;
+    OwnBoard(kNode, kBoardGroup, 0644, 0755);
+    ASSERT_EQ(mkdir("text", 0755), 0);
+    WriteFileBytes("text/doors.ans", "old");
+    ASSERT_EQ(chown("text/doors.ans", kNode, kBoardGroup), 0);
+    ASSERT_EQ(RunDoorTallyBinary({"/B", "text/doors.ans"}).status, 0);
+  }
+  void CloseFolder() { ASSERT_EQ(chmod("text", 0555), 0); }
+  RunResult PlayInMenu() {
+    return RunDoorTallyBinary({"node1", "1", "text/doors.ans"}, RunAsNode(scratch_.path(), kNode));
+  }
+  // What a build of the list as it now stands gives.
+  static std::string FreshBulletin() {
+    EXPECT_EQ(RunDoorTallyBinary({"/B", "fresh.ans"}).status, 0);
+    return ReadFileBytes("fresh.ans");
+  }
+  static ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return info.st_ino;
+  }
+};
+
+const std::string kInPlaceWarning =
+    "doortally: play mode, arguments node1 1 text/doors.ans: warning: text/doors.ans rewritten "
+    "in place, as this account may not write its folder text: readers may see it half written; "
+    "let the board's accounts write the folder to have it replaced whole\n";
+
+// Each play is counted and the bulletin rewritten over itself, longer or
+// shorter than before, owner and mode kept; the warning says why.
+TEST_F(MenuFolderTest, ABulletinTheNodeMayWriteInAFolderItMayNotIsRewrittenInPlace) {
+  WriteFileBytes("text/doors.ans", std::string(20000, 'x'));  // longer than a build
+  CloseFolder();
+  const ino_t inode = InodeOf("text/doors.ans");
+  for (int plays = 1; plays <= 2; ++plays) {
+    const RunResult play = PlayInMenu();
+    EXPECT_EQ(play.status, 0) << play.output;
+    EXPECT_EQ(play.output, kInPlaceWarning + kBanner + "\n");
+    EXPECT_EQ(Plays(), plays);
+    EXPECT_EQ(ReadFileBytes("text/doors.ans"), FreshBulletin());
+  }
+  EXPECT_EQ(InodeOf("text/doors.ans"), inode);
+  ExpectOwned("text/doors.ans", kNode, kBoardGroup, 0644);
+  EXPECT_EQ(Listing("text"), std::vector<std::string>{"doors.ans"});
+  // With the folder writable again, the bulletin is replaced whole, quietly.
+  ASSERT_EQ(chown("text", kNode, kBoardGroup), 0);
+  ASSERT_EQ(chmod("text", 0755), 0);
+  const RunResult replaced = PlayInMenu();
+  EXPECT_EQ(replaced.output, kBanner + "\n");
+  EXPECT_NE(InodeOf("text/doors.ans"), inode);
+}
+
+// What the rewrite refuses, with error 5 and the bulletin as it was: bits
+// that make a program of it on a file another account owns (the node's own
+// are cleared, as a replace clears them), a second name that the rewrite
+// would change too, and a folder where no lock file can be made.
+TEST_F(MenuFolderTest, TheRewriteInPlaceLeavesNoProgramAndNoOtherName) {
+  struct Row {
+    const char* fault;
+    uid_t owner;
+    mode_t mode;
+    bool hard_link;
+    bool lock_file;
+    int status;
+    mode_t mode_after;
+  };
+  const Row rows[] = {
+      {"set-ID, another node's", kOtherNode, 06664, false, true, 5, 06664},
+      {"executable, another node's", kOtherNode, 0775, false, true, 5, 0775},
+      {"set-ID and executable, the node's", kNode, 06775, false, true, 0, 0664},
+      {"a second name", kNode, 0664, true, true, 5, 0664},
+      {"no lock file", kNode, 0664, false, false, 5, 0664},
+  };
+  const std::string built = ReadFileBytes("text/doors.ans");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fault);
+    ASSERT_EQ(chmod("text", 0755), 0);
+    WriteFileBytes("text/doors.ans", "old");
+    ASSERT_EQ(chown("text/doors.ans", row.owner, kBoardGroup), 0);
+    ASSERT_EQ(chmod("text/doors.ans", row.mode), 0);
+    std::filesystem::remove("text/second.ans");
+    if (row.hard_link) {
+      ASSERT_EQ(link("text/doors.ans", "text/second.ans"), 0);
+    }
+    if (!row.lock_file) std::filesystem::remove("text/.doors.ans.lock");
+    CloseFolder();
+    const RunResult play = PlayInMenu();
+    EXPECT_EQ(play.status, row.status) << play.output;
+    EXPECT_EQ(ReadFileBytes("text/doors.ans"), row.status == 0 ? FreshBulletin() : "old");
+    ExpectOwned("text/doors.ans", row.owner, kBoardGroup, row.mode_after);
+  }
+  EXPECT_NE(built, "old");
 }
 
 // Simultaneous plays on many nodes: once each burst is over, the bulletin on

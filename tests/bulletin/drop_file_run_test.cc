@@ -1,7 +1,8 @@
 // The drop file as the real binary reads it while other nodes play: read
 // before the door list is locked, in bounded memory, and a break ends even
-// the longest read.
+// the longest read; named itself as argument 1, beside an older one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -98,6 +99,34 @@ TEST_F(DropFileRunTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
   EXPECT_EQ(after[0].TimesPlayed, 42);  // the other node's play, and only that
   EXPECT_EQ(after[0].LastPlayer.view(), "NIGHT OWL");
   EXPECT_FALSE(testing::FileExists("b.ans"));
+}
+
+// The board names the door32.sys it wrote, in a node folder that still holds
+// an old DOOR.SYS: the caller of door32.sys is credited. A file of another
+// name is error 3 with nothing counted, and the file is reached by the rule
+// for links in shared folders like every other.
+TEST_F(DropFileRunTest, ANamedDoor32SysBesideAnOldDoorSysCreditsItsCaller) {
+  WriteFileBytes("node1/door32.sys",
+                 "2\n5\n38400\nENiGMA 0.0.14\n42\nAda Lovelace\ncountess\n20\n55\n1\n3\n");
+  WriteFileBytes("node1/CHAIN.TXT", "countess\n");
+  const testing::RunResult named = RunDoorTallyBinary({"node1/door32.sys", "1", "b.ans"});
+  EXPECT_EQ(named.status, 0) << named.output;
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].LastPlayer.str(), "COUNTESS");
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
+  const testing::RunResult other = RunDoorTallyBinary({"node1/CHAIN.TXT", "1", "b.ans"});
+  EXPECT_EQ(other.status, 3);
+  EXPECT_EQ(other.output, kStartup + "ERROR :PATH NOT FOUND\n");
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 42);
+
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another account needs root to make";
+  ASSERT_EQ(mkdir("shared", 0777), 0);
+  ASSERT_EQ(chmod("shared", 0777), 0);
+  ASSERT_EQ(symlink("../node1/door32.sys", "shared/door32.sys"), 0);
+  EXPECT_EQ(RunDoorTallyBinary({"shared/door32.sys", "1", "b.ans"}).status, 0);  // root's own
+  ASSERT_EQ(lchown("shared/door32.sys", testing::kNode, testing::kBoardGroup), 0);
+  const testing::RunResult planted = RunDoorTallyBinary({"shared/door32.sys", "1", "b.ans"});
+  EXPECT_EQ(planted.status, 5) << planted.output;
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 43);
 }
 
 }  // namespace

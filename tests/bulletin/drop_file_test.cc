@@ -131,6 +131,46 @@ TEST(DropFileTest, Door32SysWhenThereIsNoDoorSys) {
   EXPECT_EQ(ReadDoorSysUser("node").str(), "FROM DOOR.SYS");
 }
 
+// A drop file named as argument 1 is read whatever else its folder holds,
+// its layout told by its name in any letter case; a file of any other name,
+// or one that is gone, is error 3 (never the folder's older drop file).
+TEST(DropFileTest, ADropFileNamedItselfIsTheOneRead) {
+  testing::ScopedTempDir dir;
+  std::filesystem::create_directory("node");
+  testing::WriteFileBytes("node/DOOR.SYS", testing::DropFileBytes("old caller"));
+  testing::WriteFileBytes("node/door32.sys", Door32("Ada Lovelace", "countess", "\n"));
+  testing::WriteFileBytes("node/Door32.Sys", Door32("Grace Hopper", "amazing", "\r\n"));
+  testing::WriteFileBytes("node/door.sys", testing::DropFileBytes("lower case"));
+  testing::WriteFileBytes("node/CHAIN.TXT", Door32("Ada Lovelace", "countess", "\n"));
+  struct Row {
+    const char* path;
+    CallerChoice choice;
+    const char* name;  // nullptr: error 3
+  };
+  const Row rows[] = {
+      {"node/door32.sys", CallerChoice::kBoardDefault, "COUNTESS"},
+      {"node/door32.sys", CallerChoice::kRealName, "ADA LOVELACE"},
+      {"node/Door32.Sys", CallerChoice::kBoardDefault, "AMAZING"},
+      {"node/door.sys", CallerChoice::kBoardDefault, "LOWER CASE"},
+      {"node/DOOR.SYS", CallerChoice::kBoardDefault, "OLD CALLER"},
+      {"node", CallerChoice::kBoardDefault, "OLD CALLER"},  // a folder: DOOR.SYS first
+      {"node/CHAIN.TXT", CallerChoice::kBoardDefault, nullptr},
+      {"node/DOOR32.SYS", CallerChoice::kBoardDefault, nullptr},  // gone
+      {"node/door32.sys/", CallerChoice::kBoardDefault, nullptr},
+  };
+  for (const Row& row : rows) {
+    std::string name;
+    const int error =
+        testing::RunErrorOf([&] { name = ReadDoorSysUser(row.path, row.choice).str(); });
+    if (row.name == nullptr) {
+      EXPECT_EQ(error, kPathNotFound) << row.path;
+    } else {
+      EXPECT_EQ(error, 0) << row.path;
+      EXPECT_EQ(name, row.name) << row.path;
+    }
+  }
+}
+
 TEST(DropFileTest, LongLinesKeepTheirStartAndTheLinesAfterThemCount) {
   testing::ScopedTempDir dir;
   std::filesystem::create_directory("node");

@@ -79,6 +79,8 @@ TEST(BoardDoorFilesTest, ADamagedFileSaysWhereAndWhat) {
       {BoardDoorFile::kWwiv, "{\"chains\": [{\"description\": \"X\"}",
        "NOT JSON: parse error at line 1, column 33: syntax error while parsing array - unexpected "
        "end of input; expected ']'"},
+      {BoardDoorFile::kWwiv, "{\"chains\": [1E99999]}",
+       "NOT JSON: number overflow parsing '1E99999'"},
       {BoardDoorFile::kWwiv, "[]", "NO LIST \"chains\" AT THE TOP"},
       {BoardDoorFile::kWwiv, "{\"chain\": []}", "NO LIST \"chains\" AT THE TOP"},
       {BoardDoorFile::kWwiv, "{\"chains\": [{}, 7]}", "chains[1] IS NOT AN OBJECT"},
@@ -88,6 +90,16 @@ TEST(BoardDoorFilesTest, ADamagedFileSaysWhereAndWhat) {
       {BoardDoorFile::kEnvy, "door = 3\n", "NO [[door]] TABLES"},
       {BoardDoorFile::kEnvy, "[[door]]\nname = \"X\"\n[[door]]\nname = 7\n",
        "LINE 4: name IS NOT A STRING"},
+      // Letters past ASCII where TOML has only keys and values (a bare key,
+      // after a value, after a closed multi-line string, in a bad token).
+      {BoardDoorFile::kEnvy, "[[door]]\nname = \"X\"\ncom\xC3\xB6hle = 1\n",
+       "LINE 3: NOT TOML: "},
+      {BoardDoorFile::kEnvy, "[[door]]\nname = \"X\" \xEF\xAD\x80\n",
+       "LINE 2: NOT TOML: "},
+      {BoardDoorFile::kEnvy, "[[door]]\nname = '''\nX\n''' \xE2\x80\x83\n",
+       "LINE 4: NOT TOML: "},
+      {BoardDoorFile::kEnvy, "[[door]]\nname = 1\"X \xC3\xB6\"\n",
+       "LINE 2: NOT TOML: "},
   };
   for (const auto& c : cases) {
     try {
@@ -97,6 +109,17 @@ TEST(BoardDoorFilesTest, ADamagedFileSaysWhereAndWhat) {
       EXPECT_TRUE(damage.reason.starts_with(c.reason)) << c.text << ": " << damage.reason;
     }
   }
+}
+
+TEST(BoardDoorFilesTest, TomlLettersInStringsAndCommentsAreRead) {
+  EXPECT_EQ(EnvyDoorNames("\xEF\xBB\xBF# D\xC3\xB6rs \"\n"
+                          "[[door]]\nname = \"L\xC3\xA9gende \\\" \xEF\xAD\x80\"\n"
+                          "[[door]]\nname = '\xC3\x85s `~^'  # \xE2\x80\x83\n"
+                          "[[door]]\nname = \"\"\"\n\"\xC3\xB6\"\"\"\"\n"
+                          // A line-ending backslash drops the blanks before the letter.
+                          "[[door]]\nname = \"\"\"X \\\n   \xC3\xB6\"\"\"\n"),
+            (std::vector<std::string>{"L\xC3\xA9gende \" \xEF\xAD\x80", "\xC3\x85s `~^",
+                                      "\"\xC3\xB6\"", "X \xC3\xB6"}));
 }
 
 TEST(BoardDoorFilesTest, JsonAndTomlTextThatIsNoUtf8IsDamaged) {

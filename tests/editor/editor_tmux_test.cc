@@ -343,13 +343,15 @@ TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
     const char* door_2;  // the name then in door 2's slot
     const char* door_3;
     const std::vector<DoorRecord>* file;
+    const std::vector<DoorRecord>* backup;  // qtdrlist.bak: the list before the step
   };
   const Step steps[] = {
-      {"IC", "EMPTY   ", "DOOR 002", &inserted},
-      {"DC", "DOOR 002", "DOOR 003", &restored},
-      {"R", "EMPTY   ", "DOOR 002", &inserted},
-      {"S", "DOOR 002", "DOOR 003", &restored},
+      {"IC", "EMPTY   ", "DOOR 002", &inserted, &records},
+      {"DC", "DOOR 002", "DOOR 003", &restored, &inserted},
+      {"R", "EMPTY   ", "DOOR 002", &inserted, &restored},
+      {"S", "DOOR 002", "DOOR 003", &restored, &inserted},
   };
+  const std::string backup = pane->board() + "/qtdrlist.bak";
   for (const Step& step : steps) {
     pane->Keys({step.key});
     ASSERT_TRUE(pane->WaitFor(
@@ -359,6 +361,7 @@ TEST_F(EditorTmuxTest, InsertAndDeleteMoveRecordsWithTheirStatistics) {
         },
         std::string("the list after ") + step.key));
     EXPECT_EQ(DoorList(*pane), DoorListBytes(*step.file)) << "after " << step.key;
+    EXPECT_EQ(ReadFileBytes(backup), DoorListBytes(*step.backup)) << "after " << step.key;
   }
   LeaveWithEsc(*pane, restored);
 }

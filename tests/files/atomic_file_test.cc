@@ -33,9 +33,8 @@ using testing::ReadFileBytes;
 using testing::RunErrorOf;
 using testing::WriteFileBytes;
 
-// Accounts that no test machine has in use: owners only root can give.
-constexpr uid_t kNodeUser = 4001;
-constexpr gid_t kNodeGroup = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
 
 struct stat StatOf(const std::string& path) {
   struct stat info {};
@@ -61,13 +60,13 @@ TEST(AtomicFileTest, AReplacedFileKeepsItsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another owner takes root";
   testing::ScopedTempDir dir;
   WriteFileBytes("doors.ans", "old");
-  ASSERT_EQ(chown("doors.ans", kNodeUser, kNodeGroup), 0);
+  ASSERT_EQ(chown("doors.ans", kNode, kBoardGroup), 0);
   ASSERT_EQ(chmod("doors.ans", 0640), 0);
   Replace("doors.ans", "new");
   const struct stat after = StatOf("doors.ans");
   EXPECT_EQ(ReadFileBytes("doors.ans"), "new");
-  EXPECT_EQ(after.st_uid, kNodeUser);
-  EXPECT_EQ(after.st_gid, kNodeGroup);
+  EXPECT_EQ(after.st_uid, kNode);
+  EXPECT_EQ(after.st_gid, kBoardGroup);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
@@ -114,7 +113,7 @@ TEST(AtomicFileTest, AReplacedFileKeepsItsAclWithoutExecute) {
   testing::ScopedTempDir dir;
   WriteFileBytes("doors.ans", "old");
   if (geteuid() == 0) {  // the owner given away first, as root's replacements do
-    ASSERT_EQ(chown("doors.ans", kNodeUser, kNodeGroup), 0);
+    ASSERT_EQ(chown("doors.ans", kNode, kBoardGroup), 0);
   }
   ASSERT_EQ(SetAcl("doors.ans", "u::rwx,u:4002:rwx,u:4003:r--,g::r-x,g:4101:rw-,m::rwx,o::r--"), 0);
   ASSERT_EQ(StatOf("doors.ans").st_mode & 07777, 0774u);
@@ -126,8 +125,8 @@ TEST(AtomicFileTest, AReplacedFileKeepsItsAclWithoutExecute) {
   EXPECT_EQ(AclOf("doors.ans"), "u::rw-,u:4002:rw-,u:4003:r--,g::r--,g:4101:rw-,m::rw-,o::r--");
   EXPECT_EQ(StatOf("doors.ans").st_mode & 07777, 0664u);
   if (geteuid() == 0) {
-    EXPECT_EQ(StatOf("doors.ans").st_uid, kNodeUser);
-    EXPECT_EQ(StatOf("doors.ans").st_gid, kNodeGroup);
+    EXPECT_EQ(StatOf("doors.ans").st_uid, kNode);
+    EXPECT_EQ(StatOf("doors.ans").st_gid, kBoardGroup);
   }
   EXPECT_EQ(AclOf("plain.ans"), "u::rw-,g::r--,o::---");
 }
@@ -175,13 +174,13 @@ TEST(AtomicFileTest, ANewFileMadeByRootBelongsToItsFolder) {
   if (geteuid() != 0) GTEST_SKIP() << "only root's new files take their folder's owner";
   testing::ScopedTempDir dir;
   std::filesystem::create_directory("board");
-  ASSERT_EQ(chown("board", kNodeUser, kNodeGroup), 0);
+  ASSERT_EQ(chown("board", kNode, kBoardGroup), 0);
   const LockFile lock = WritersLock("board/qtdrlist.dat");
   AtomicFile created("board/qtdrlist.dat", lock);
   created.file().Write("list", 4);
   ASSERT_TRUE(created.CommitIfAbsent());
-  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_uid, kNodeUser);
-  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_gid, kNodeGroup);
+  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_uid, kNode);
+  EXPECT_EQ(StatOf("board/qtdrlist.dat").st_gid, kBoardGroup);
 }
 
 // While the new contents are written nothing new bears a name, so a writer
@@ -222,12 +221,12 @@ TEST(AtomicFileTest, LinksInSharedFoldersAreFollowedAsTheKernelWouldInStickyOnes
     bool followed;
   };
   const std::vector<Case> cases = {
-      {"another user's link in a sticky folder open to all", 01777, 0, kNodeUser, false},
-      {"our own link there", 01777, kNodeUser, 0, true},
-      {"a link of the folder's owner there", 01777, kNodeUser, kNodeUser, true},
-      {"another user's link in a sticky folder its group may write", 01775, 0, kNodeUser, false},
-      {"another user's link in a folder open to all but not sticky", 0777, 0, kNodeUser, false},
-      {"another user's link in a folder only its owner may write", 0755, 0, kNodeUser, true},
+      {"another user's link in a sticky folder open to all", 01777, 0, kNode, false},
+      {"our own link there", 01777, kNode, 0, true},
+      {"a link of the folder's owner there", 01777, kNode, kNode, true},
+      {"another user's link in a sticky folder its group may write", 01775, 0, kNode, false},
+      {"another user's link in a folder open to all but not sticky", 0777, 0, kNode, false},
+      {"another user's link in a folder only its owner may write", 0755, 0, kNode, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

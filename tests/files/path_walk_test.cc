@@ -26,18 +26,18 @@ namespace {
 using testing::RunErrorOf;
 using testing::WriteFileBytes;
 
-constexpr uid_t kNode = 4001;  // an account no test machine has in use
-constexpr gid_t kNodes = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
 
 void MakeFolder(const std::string& path, uid_t owner, mode_t mode) {
   std::filesystem::create_directory(path);
-  ASSERT_EQ(chown(path.c_str(), owner, kNodes), 0) << path;
+  ASSERT_EQ(chown(path.c_str(), owner, kBoardGroup), 0) << path;
   ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
 }
 
 void MakeLink(const std::string& target, const std::string& link, uid_t owner) {
   std::filesystem::create_symlink(target, link);
-  ASSERT_EQ(lchown(link.c_str(), owner, kNodes), 0) << link;
+  ASSERT_EQ(lchown(link.c_str(), owner, kBoardGroup), 0) << link;
 }
 
 class PathWalkTest : public ::testing::Test {
@@ -180,7 +180,7 @@ TEST_F(PathWalkTest, LookupsAndOpensOfBoardFilesRefuseAnothersLink) {
   }
   // The same links, once they are the folder owner's, are followed.
   for (const char* link : {"qtdrlist.dat", "qtbull.ans", "node1/DOOR.SYS"}) {
-    ASSERT_EQ(lchown(link, 0, kNodes), 0);
+    ASSERT_EQ(lchown(link, 0, kBoardGroup), 0);
   }
   EXPECT_EQ(OpenIgnoringCase(".", "QTBULL.ANS", O_RDONLY).Size(), 15u);
   EXPECT_EQ(RunErrorOf([] { ReadDoorSysUser("node1"); }), 0);

@@ -13,7 +13,9 @@
 
 #include "doorlist/door_list_file.h"
 #include "files/file.h"
+#include "files/in_place_file.h"
 #include "files/lock_file.h"
+#include "files/run_warnings.h"
 #include "files/writer_turn.h"
 #include "test_support.h"
 
@@ -186,6 +188,38 @@ TEST(BulletinTurnTest, ABuildShowsAPlayOnlyFromTheSameListAndStillInPlace) {
   WriterTurn turn("doors.ans");
   ASSERT_TRUE(turn.TryTake());
   EXPECT_FALSE(turn.AlreadyBuiltFrom({7, 70, 3}));
+}
+
+// A rewrite in place keeps the file's identity, so a rewrite cut short must
+// not leave the last build's record standing over a torn file: it is
+// forgotten before the first write (a temporary name still to be removed is
+// kept), and recorded again only by the build that ends.
+TEST(BulletinTurnTest, ARewriteInPlaceCutShortLeavesNoRecordOfABuild) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes("doors.ans", "built");
+  const SourceVersion read{7, 70, 12};
+  {
+    WriterTurn turn("doors.ans");
+    ASSERT_TRUE(turn.TryTake());
+    struct stat built {};
+    ASSERT_EQ(stat("doors.ans", &built), 0);
+    turn.RecordBuild(read, built);
+    turn.lock_file().WritePendingTemporary(".doors.ans.tmp.12");
+    InPlaceFile rewrite(ResolvedPath{"doors.ans", turn.file_info()}, turn.lock_file());
+    rewrite.file().Write("to", 2);  // and then the run ends
+  }
+  WriterTurn turn("doors.ans");
+  ASSERT_TRUE(turn.TryTake());
+  EXPECT_FALSE(turn.AlreadyBuiltFrom(read));
+  EXPECT_EQ(turn.lock_file().ReadState().pending_temporary, ".doors.ans.tmp.12");
+  EXPECT_EQ(testing::ReadFileBytes("doors.ans"), "toilt");
+  InPlaceFile rewrite(ResolvedPath{"doors.ans", turn.file_info()}, turn.lock_file());
+  rewrite.file().Write("whole", 5);
+  rewrite.Commit();
+  turn.RecordBuild(read, rewrite.committed());
+  EXPECT_EQ(testing::ReadFileBytes("doors.ans"), "whole");
+  EXPECT_TRUE(turn.AlreadyBuiltFrom(read));
+  EXPECT_EQ(TakeRunWarnings().size(), 2u);
 }
 
 }  // namespace

@@ -1,22 +1,33 @@
 // Every system call of a play and of an insert and a delete, failed in turn:
 // each failure ends with its error number, and afterwards the door list is
 // whole (each record as before, or as the finished operation leaves it), the
-// bulletin is the old one or the new one, and no temporary file is left.
+// bulletin is the old one or the new one, and no temporary file is left. And
+// every call interrupted in turn (EINTR), which each operation, a rename too,
+// takes in stride: it ends as it does with no signal at all.
+#include "files/fault_seam.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
 #include "bulletin/play_recording.h"
+#include "console/console.h"
+#include "console/key_stroke.h"
 #include "editor/list_operations.h"
-#include "files/fault_seam.h"
+#include "fake_terminal.h"
 #include "files/run_error.h"
 #include "shell/banner.h"
 #include "test_support.h"
+#include "windows/window_stack.h"
 
 namespace doortally {
 namespace {
@@ -45,6 +56,7 @@ struct Outcome {
   std::string door_list;
   std::string bulletin;
   std::vector<std::string> leftovers;  // files that are no part of the board
+  std::optional<std::string> backup;   // qtdrlist.bak, when there is one
 };
 
 template <typename Operation>
@@ -58,6 +70,7 @@ Outcome RunWithFault(long fail_at, int err, Operation operation) {
   ArmFault(0);
   outcome.door_list = ReadFileBytes("qtdrlist.dat");
   outcome.bulletin = ReadFileBytes("doors.ans");
+  if (testing::FileExists("qtdrlist.bak")) outcome.backup = ReadFileBytes("qtdrlist.bak");
   const std::set<std::string> board = {"qtdrlist.dat", "qtbull.ans", "node1", "doors.ans"};
   for (const std::string& name : testing::Listing()) {
     if (!board.count(name)) outcome.leftovers.push_back(name);
@@ -68,6 +81,18 @@ Outcome RunWithFault(long fail_at, int err, Operation operation) {
 void Play() {
   RecordPlay(2, "node1");
   BuildBulletin("doors.ans", kStartupBanner);
+}
+
+void Insert() {
+  DoorNameTable table;
+  LoadDoorNames(table);
+  InsertDoor(2, table);
+}
+
+void Delete() {
+  DoorNameTable table;
+  LoadDoorNames(table);
+  DeleteDoor(2, table);
 }
 
 // Walks the failure points of an operation until it runs out of calls to fail.
@@ -89,6 +114,14 @@ void ExpectEveryFailureIsCleanAndNamed(Operation operation, int err,
     SCOPED_TRACE("system call " + std::to_string(n) + " failed");
     EXPECT_TRUE(allowed_errors.count(outcome.error)) << "error " << outcome.error;
     EXPECT_TRUE(outcome.door_list == old_list || outcome.door_list == clean.door_list);
+    // A backup is the list before the change, whole, and a change is never
+    // made without the backup that a clean run leaves.
+    if (outcome.backup) {
+      EXPECT_EQ(*outcome.backup, old_list);
+    }
+    if (outcome.door_list != old_list) {
+      EXPECT_EQ(outcome.backup, clean.backup);
+    }
     EXPECT_TRUE(outcome.bulletin == "THE OLD BULLETIN\r\n" || outcome.bulletin == clean.bulletin);
     EXPECT_TRUE(outcome.leftovers.empty()) << outcome.leftovers.front();
   }
@@ -102,19 +135,47 @@ TEST(FaultSeamTest, EveryFailedCallOfAPlayEndsCleanly) {
 }
 
 TEST(FaultSeamTest, EveryFailedCallOfAnInsertOrADeleteEndsCleanly) {
-  const auto insert = [] {
+  ExpectEveryFailureIsCleanAndNamed(Insert, EIO, {160, 161, 162});
+  ExpectEveryFailureIsCleanAndNamed(Delete, EIO, {160, 161, 162});
+  ExpectEveryFailureIsCleanAndNamed(Insert, ENOSPC, {101});
+}
+
+template <typename Operation>
+void ExpectEveryInterruptedCallIsTakenInStride(Operation operation) {
+  const Outcome clean = RunWithFault(0, EINTR, operation);
+  ASSERT_EQ(clean.error, 0);
+  long points = 0;
+  for (long n = 1;; ++n) {
+    const Outcome outcome = RunWithFault(n, EINTR, operation);
+    if (!outcome.fault_hit) break;
+    ++points;
+    SCOPED_TRACE("system call " + std::to_string(n) + " interrupted");
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_TRUE(outcome.door_list == clean.door_list);
+    EXPECT_EQ(outcome.backup, clean.backup);
+    EXPECT_EQ(outcome.bulletin, clean.bulletin);
+    EXPECT_TRUE(outcome.leftovers.empty()) << outcome.leftovers.front();
+  }
+  EXPECT_GT(points, 5);
+}
+
+TEST(FaultSeamTest, EveryInterruptedCallOfAPlayARenameAnInsertOrADeleteIsMadeAgain) {
+  const auto rename = [] {
     DoorNameTable table;
     LoadDoorNames(table);
-    InsertDoor(2, table);
+    ResetConsole();
+    InitWindows();
+    std::vector<KeyStroke> keys = testing::TypedText("x");
+    keys.push_back(kKeyEnter);
+    testing::ScopedFakeTerminal terminal(keys);
+    RenameDoor(2, table);
   };
-  const auto remove = [] {
-    DoorNameTable table;
-    LoadDoorNames(table);
-    DeleteDoor(2, table);
-  };
-  ExpectEveryFailureIsCleanAndNamed(insert, EIO, {160, 161, 162});
-  ExpectEveryFailureIsCleanAndNamed(remove, EIO, {160, 161, 162});
-  ExpectEveryFailureIsCleanAndNamed(insert, ENOSPC, {101});
+  for (const auto& [name, operation] :
+       std::initializer_list<std::pair<const char*, std::function<void()>>>{
+           {"play", Play}, {"rename", rename}, {"insert", Insert}, {"delete", Delete}}) {
+    SCOPED_TRACE(name);
+    ExpectEveryInterruptedCallIsTakenInStride(operation);
+  }
 }
 
 }  // namespace

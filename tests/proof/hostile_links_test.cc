@@ -24,10 +24,9 @@ using testing::RunDoorTallyBinary;
 using testing::RunResult;
 using testing::WriteFileBytes;
 
-// Node accounts that no test machine has in use, and the group they share.
-constexpr uid_t kNode1 = 4001;
-constexpr uid_t kNode2 = 4002;
-constexpr gid_t kBbs = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
+using testing::kOtherNode;
 
 const std::string kBanner(kStartupBanner);
 
@@ -50,8 +49,8 @@ class HostileLinksTest : public ::testing::Test {
     MakeFile("root/shadow", std::string(11'000, 'S'), 0, 0, 0600);
     MakeFolder("root/cron.d", 0, 0, 0700);
     // Node 2's private folder.
-    MakeFolder("home2", kNode2, kNode2, 0700);
-    MakeFile("home2/private.txt", "NODE 2 PRIVATE\n", kNode2, kNode2, 0600);
+    MakeFolder("home2", kOtherNode, kOtherNode, 0700);
+    MakeFile("home2/private.txt", "NODE 2 PRIVATE\n", kOtherNode, kOtherNode, 0600);
     // A folder open to all, and one of root's beside it.
     MakeFolder("pub", 0, 0, 01777);
     MakeFolder("private", 0, 0, 0700);
@@ -59,19 +58,19 @@ class HostileLinksTest : public ::testing::Test {
     // The board, as the README sets it up for several accounts.
     MakeFolder("bbs", 0, 0, 0755);
     for (const char* folder : {"bbs/doors", "bbs/text", "bbs/node1", "bbs/node2", "bbs/data"}) {
-      MakeFolder(folder, 0, kBbs, 02775);
+      MakeFolder(folder, 0, kBoardGroup, 02775);
     }
     std::filesystem::current_path("bbs/doors");
     testing::MakeBoard({.node = "../node1"});
     testing::WriteDropFile("../node2", "Second Node");
     for (const char* file :
          {"qtdrlist.dat", "qtbull.ans", "../node1/DOOR.SYS", "../node2/DOOR.SYS"}) {
-      ASSERT_EQ(chown(file, 0, kBbs), 0);
+      ASSERT_EQ(chown(file, 0, kBoardGroup), 0);
       ASSERT_EQ(chmod(file, 0664), 0);
     }
-    MakeFile("../text/doors.ans", "OLD BULLETIN\r\n", 0, kBbs, 0664);
-    MakeFile("../data/art.ans", ReadFileBytes("qtbull.ans"), 0, kBbs, 0664);
-    MakeFile("../data/list.dat", ReadFileBytes("qtdrlist.dat"), 0, kBbs, 0664);
+    MakeFile("../text/doors.ans", "OLD BULLETIN\r\n", 0, kBoardGroup, 0664);
+    MakeFile("../data/art.ans", ReadFileBytes("qtbull.ans"), 0, kBoardGroup, 0664);
+    MakeFile("../data/list.dat", ReadFileBytes("qtdrlist.dat"), 0, kBoardGroup, 0664);
   }
 
   static void MakeFolder(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
@@ -94,7 +93,7 @@ class HostileLinksTest : public ::testing::Test {
     if (account) {
       options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(*account),
                                 "--regid=" + std::to_string(*account),
-                                "--groups=" + std::to_string(kBbs), "--"};
+                                "--groups=" + std::to_string(kBoardGroup), "--"};
     }
     return options;
   }
@@ -126,44 +125,44 @@ TEST_F(HostileLinksTest, ANodesLinksInSharedFoldersAreRefusedBeforeAnythingIsTou
   };
   const std::vector<Row> rows = {
       {"1: the bulletin linked to a 0644 root file in a 0700 root folder",
-       [&] { Plant(kNode1, Scratch("root/conf"), "../text/doors.ans"); },
+       [&] { Plant(kNode, Scratch("root/conf"), "../text/doors.ans"); },
        {kRootRebuilds},
        {Scratch("root/conf")}},
       {"2: a dangling bulletin link into a root-only folder, a crontab line in the template",
        [&] {
          WriteFileBytes("qtbull.ans", "* * * * * root id\r\n" + std::string(testing::kRowLine));
-         Plant(kNode1, Scratch("root/cron.d/doortally"), "../text/doors.ans");
+         Plant(kNode, Scratch("root/cron.d/doortally"), "../text/doors.ans");
        },
        {kRootRebuilds},
        {Scratch("root/cron.d/doortally")}},
       {"3: the template linked to a 0600 root secret",
-       [&] { Plant(kNode1, Scratch("root/secret"), "qtbull.ans"); },
+       [&] { Plant(kNode, Scratch("root/secret"), "qtbull.ans"); },
        {kRootRebuilds},
        {Scratch("root/secret")}},
       {"4: the door list linked to a root-only file",
-       [&] { Plant(kNode1, Scratch("root/shadow"), "qtdrlist.dat"); },
+       [&] { Plant(kNode, Scratch("root/shadow"), "qtdrlist.dat"); },
        {{std::nullopt, {"/C"}}, {std::nullopt, {"../node1", "1", "../text/doors.ans"}}},
        {Scratch("root/shadow")}},
       {"5: node 1 links the bulletin to node 2's private file, node 2 plays",
-       [&] { Plant(kNode1, Scratch("home2/private.txt"), "../text/doors.ans"); },
-       {{kNode2, {"../node2", "1", "../text/doors.ans"}}},
+       [&] { Plant(kNode, Scratch("home2/private.txt"), "../text/doors.ans"); },
+       {{kOtherNode, {"../node2", "1", "../text/doors.ans"}}},
        {Scratch("home2/private.txt")}},
       {"6: a link to a folder in a folder open to all, the bulletin beyond it",
-       [&] { Plant(kNode1, "../private", Scratch("pub/bull")); },
+       [&] { Plant(kNode, "../private", Scratch("pub/bull")); },
        {{std::nullopt, {"../node1", "1", Scratch("pub/bull/keep.txt")}}},
        {Scratch("private/keep.txt")}},
       {"7: the template linked to the bulletin path",
-       [&] { Plant(kNode1, "../data/art.ans", "qtbull.ans"); },
+       [&] { Plant(kNode, "../data/art.ans", "qtbull.ans"); },
        {{std::nullopt, {"../node1", "1", "../data/art.ans"}}},
        {"../data/art.ans"}},
       {"7: the door list linked to the bulletin path",
-       [&] { Plant(kNode1, "../data/list.dat", "qtdrlist.dat"); },
+       [&] { Plant(kNode, "../data/list.dat", "qtdrlist.dat"); },
        {{std::nullopt, {"../node1", "1", "../data/list.dat"}}},
        {"../data/list.dat"}},
       {"7: the sysop's own link from the template to the bulletin path",
        [&] { Plant(std::nullopt, "../data/art.ans", "qtbull.ans"); },
        {{std::nullopt, {"../node1", "1", "../data/art.ans"}},
-        {kNode2, {"../node2", "1", "../data/art.ans"}}},
+        {kOtherNode, {"../node2", "1", "../data/art.ans"}}},
        {"../data/art.ans"}},
       {"7: the sysop's own link from the door list to the bulletin path",
        [&] { Plant(std::nullopt, "../data/list.dat", "qtdrlist.dat"); },
@@ -199,11 +198,11 @@ TEST_F(HostileLinksTest, ANodesLinksInSharedFoldersAreRefusedBeforeAnythingIsTou
       if (std::filesystem::is_symlink(link)) std::filesystem::remove(link);
     }
     std::filesystem::remove(Scratch("pub/bull"));
-    MakeFile("qtdrlist.dat", list, 0, kBbs, 0664);
-    MakeFile("qtbull.ans", bulletin_template, 0, kBbs, 0664);
-    MakeFile("../text/doors.ans", "OLD BULLETIN\r\n", 0, kBbs, 0664);
-    MakeFile("../data/art.ans", art, 0, kBbs, 0664);
-    MakeFile("../data/list.dat", list, 0, kBbs, 0664);
+    MakeFile("qtdrlist.dat", list, 0, kBoardGroup, 0664);
+    MakeFile("qtbull.ans", bulletin_template, 0, kBoardGroup, 0664);
+    MakeFile("../text/doors.ans", "OLD BULLETIN\r\n", 0, kBoardGroup, 0664);
+    MakeFile("../data/art.ans", art, 0, kBoardGroup, 0664);
+    MakeFile("../data/list.dat", list, 0, kBoardGroup, 0664);
     ASSERT_EQ(std::filesystem::current_path().string(), board);
   }
 }
@@ -211,14 +210,14 @@ TEST_F(HostileLinksTest, ANodesLinksInSharedFoldersAreRefusedBeforeAnythingIsTou
 // The sysop's links in the board's shared folders (root's here, and the
 // folder's owner is root) are followed for root and for every node alike.
 TEST_F(HostileLinksTest, TheSysopsOwnLinksInSharedFoldersKeepWorking) {
-  MakeFolder("../lists", 0, kBbs, 02775);
+  MakeFolder("../lists", 0, kBoardGroup, 02775);
   std::filesystem::rename("qtdrlist.dat", "../lists/qtdrlist.dat");
   Plant(std::nullopt, "../lists/qtdrlist.dat", "qtdrlist.dat");
   std::filesystem::remove("../text/doors.ans");
-  MakeFile("../data/doors.ans", "OLD BULLETIN\r\n", 0, kBbs, 0664);
+  MakeFile("../data/doors.ans", "OLD BULLETIN\r\n", 0, kBoardGroup, 0664);
   Plant(std::nullopt, "../data/doors.ans", "../text/doors.ans");
   int plays = 0;
-  for (const std::optional<uid_t> account : {std::optional<uid_t>(), std::optional(kNode2)}) {
+  for (const std::optional<uid_t> account : {std::optional<uid_t>(), std::optional(kOtherNode)}) {
     const RunResult result = RunDoorTallyBinary(
         {account ? "../node2" : "../node1", "2", "../text/doors.ans"}, As(account));
     EXPECT_EQ(result.status, 0) << result.output;

@@ -131,6 +131,10 @@ TEST(KillTest, AResetKilledAnywhereLeavesTheListAsItWasOrWhollyReset) {
     KillAfter(run.pid, std::uniform_int_distribution<int>(0, 3000)(random));
     const std::string after = ReadFileBytes("qtdrlist.dat");
     ASSERT_TRUE(after == before || after == reset) << "round " << round;
+    // The backup is whole, and it is the list before the reset.
+    if (testing::FileExists("qtdrlist.bak")) {
+      ASSERT_EQ(ReadFileBytes("qtdrlist.bak"), before) << "round " << round;
+    }
   }
   // Nothing of the killed resets is left once the next batch that writes has run.
   ASSERT_EQ(testing::RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);

@@ -31,12 +31,10 @@ using testing::RunDoorTallyBinary;
 using testing::RunResult;
 using testing::WriteFileBytes;
 
-// Accounts that no test machine has in use: a node of the board's group,
-// another node, and an account outside the group that may read the board.
-constexpr uid_t kNode = 4001;
-constexpr uid_t kOtherNode = 4002;
-constexpr uid_t kReader = 4003;
-constexpr gid_t kBoardGroup = 4100;
+using testing::kBoardGroup;
+using testing::kNode;
+using testing::kOtherNode;
+using testing::kReader;
 
 // The README's set-up: a folder of root's in the board's group, setgid and
 // writable by the group, files writable by the group.
@@ -219,15 +217,18 @@ TEST_F(SharedBoardTest, ATemporaryFileOfAKilledWriterGoesWithTheNextWriter) {
   SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   struct Killed {
     std::vector<std::string> arguments;
+    const char* rename;  // which rename the kill comes at
     const char* left;
   };
-  for (const Killed& k : {Killed{{"/C"}, ".qtdrlist.dat.tmp"},
-                          Killed{{"node1", "1", "doors.ans"}, ".doors.ans.tmp"}}) {
+  for (const Killed& k : {Killed{{"/C"}, "1", ".qtdrlist.bak.tmp"},  // the backup's
+                          Killed{{"/C"}, "2", ".qtdrlist.dat.tmp"},
+                          Killed{{"node1", "1", "doors.ans"}, "1", ".doors.ans.tmp"}}) {
     SCOPED_TRACE(k.left);
     testing::RunOptions killed_at_rename = As(kNode);
     killed_at_rename.program_prefix.insert(
         killed_at_rename.program_prefix.begin(),
-        {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "inject=rename:signal=SIGKILL"});
+        {"/usr/bin/strace", "-f", "-o", "/dev/null", "-e",
+         std::string("inject=rename:signal=SIGKILL:when=") + k.rename});
     killed_at_rename.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     RunDoorTallyBinary(k.arguments, killed_at_rename);
     ASSERT_TRUE(testing::FileExists(k.left));

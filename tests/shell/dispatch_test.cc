@@ -14,18 +14,23 @@
 namespace doortally {
 namespace {
 
-TEST(DispatchTest, ABreakHeldBackToTheEndOfAResetEndsWith255AndTheBannerOnly) {
+// A Ctrl-C that came as the reset began is seen while the backup is copied,
+// before anything changed: 255, the starting banner alone, the list as it
+// was and no backup.
+TEST(DispatchTest, ABreakAtTheStartOfAResetEndsWith255AndChangesNothing) {
   testing::ScopedTempDir dir;
   testing::Board board;
   board.doors[0].TimesPlayed = 41;
   testing::MakeBoard(board);
-  g_break_requested = 1;  // a Ctrl-C that came while the reset ran
+  g_break_requested = 1;
   int status = -1;
   const std::string output = testing::CapturedStdout([&] { status = RunDoorTally({"/C"}); });
   g_break_requested = 0;
   EXPECT_EQ(status, 255);
-  EXPECT_EQ(output, std::string(kClosingBanner) + "\n");
-  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 0);  // the reset was done
+  EXPECT_EQ(output, std::string(kStartupBanner) + "\n");
+  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 41);
+  EXPECT_FALSE(testing::FileExists("qtdrlist.bak"));
+  EXPECT_EQ(testing::Listing(), (std::vector<std::string>{"node1", "qtbull.ans", "qtdrlist.dat"}));
 }
 
 }  // namespace

@@ -57,6 +57,18 @@ TEST_F(DoorWrapperTest, RunsTheDoorThenCountsThePlayOutOfSight) {
   }
 }
 
+// ENiGMA gives the path of the drop file it wrote; an older DOOR.SYS of
+// another door in the same folder must not be the one read.
+TEST_F(DoorWrapperTest, TheDropFileGivenIsReadNotAnOlderOneBesideIt) {
+  WriteFileBytes("node1/door32.sys",
+                 "2\n5\n38400\nENiGMA 0.0.14\n42\nAda Lovelace\ncountess\n20\n55\n1\n3\n");
+  const ShellResult run = Run("node1/door32.sys", "text/doors.ans");
+  EXPECT_EQ(run.status, 7);
+  const DoorRecord played = ReadDoorList("qtdrlist.dat")[1];
+  EXPECT_EQ(played.TimesPlayed, 1);
+  EXPECT_EQ(played.LastPlayer.str(), "COUNTESS");
+}
+
 TEST_F(DoorWrapperTest, AFailedPlayShowsNothingAndKeepsTheDoorsStatus) {
   const ShellResult run = Run("node1", "missing/doors.ans");  // error 3 in DoorTally
   EXPECT_EQ(run.output, "the door ran\n");

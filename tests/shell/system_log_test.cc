@@ -6,10 +6,12 @@
 #include <sys/mount.h>
 #endif
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,19 +24,48 @@ using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
 // The messages the socket has received, each without its "<priority>date
-// ident[pid]: " head, which must be that of an error of the user facility.
-std::vector<std::string> Received(int socket_fd) {
+// ident[pid]: " head, which must be that of the user facility at `priority`
+// (LOG_USER | LOG_ERR by default).
+std::vector<std::string> Received(int socket_fd, const std::string& priority = "<11>") {
   std::vector<std::string> messages;
   char buffer[4096];
   ssize_t got;
   while ((got = recv(socket_fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
     const std::string message(buffer, static_cast<std::size_t>(got));
     const std::size_t body = message.find("]: ");
-    EXPECT_EQ(message.rfind("<11>", 0), 0u) << message;  // LOG_USER | LOG_ERR
+    EXPECT_EQ(message.rfind(priority, 0), 0u) << message;
     EXPECT_NE(message.find(" doortally["), std::string::npos) << message;
     messages.push_back(body == std::string::npos ? message : message.substr(body + 3));
   }
   return messages;
+}
+
+// A log socket of the test's own at `dir`/dev/log, which the runs of
+// InTestLog see as /dev/log; -1 when it cannot be made.
+int BindTestLog(const std::string& dir) {
+  std::filesystem::create_directory(dir + "/dev");
+  WriteFileBytes(dir + "/dev/null", "");
+  const int log_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string log_path = dir + "/dev/log";
+  if (log_path.size() >= sizeof address.sun_path) return -1;
+  log_path.copy(address.sun_path, log_path.size());
+  if (bind(log_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return -1;
+  return log_socket;
+}
+
+// Runs `body` with the current folder's dev folder as /dev, as
+// InPrivateMounts does.
+int InTestLog(const std::function<int()>& body) {
+  return testing::InPrivateMounts([&] {
+#if defined(__linux__)
+    if (mount("/dev/null", "dev/null", nullptr, MS_BIND, nullptr) != 0)
+      return testing::kCannotMount;
+    if (mount("dev", "/dev", nullptr, MS_BIND, nullptr) != 0) return testing::kCannotMount;
+#endif
+    return body();
+  });
 }
 
 TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
@@ -42,15 +73,8 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
   WriteFileBytes("qtdrlist.dat", testing::DoorListBytes(testing::DoorListWithNames({"KEEP"})));
   WriteFileBytes("qtbull.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
   std::filesystem::create_directory("node1");
-  std::filesystem::create_directory("dev");
-  WriteFileBytes("dev/null", "");
-  const int log_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string log_path = dir.path() + "/dev/log";
-  ASSERT_LT(log_path.size(), sizeof address.sun_path);
-  log_path.copy(address.sun_path, log_path.size());
-  ASSERT_EQ(bind(log_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int log_socket = BindTestLog(dir.path());
+  ASSERT_GE(log_socket, 0);
 
   struct Row {
     std::vector<std::string> line;
@@ -65,12 +89,7 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
       {{"node1", "1", "b.ans"}, {}, 0},
       {{"--help"}, {}, 0},
   };
-  const int status = testing::InPrivateMounts([&] {
-#if defined(__linux__)
-    if (mount("/dev/null", "dev/null", nullptr, MS_BIND, nullptr) != 0)
-      return testing::kCannotMount;
-    if (mount("dev", "/dev", nullptr, MS_BIND, nullptr) != 0) return testing::kCannotMount;
-#endif
+  const int status = InTestLog([&] {
     std::string statuses;
     for (const Row& row : rows) {
       testing::RunOptions options;
@@ -100,6 +119,40 @@ TEST(SystemLogTest, EveryRunEndingInAnErrorWritesOneLineAndNoLogIsNoError) {
   EXPECT_EQ(ReadFileBytes("unlogged"), "3 DoorTally " DOORTALLY_VERSION
                                        " - Copyright (C) 2026 by Lantern Hill Software\n"
                                        "ERROR :PATH NOT FOUND\n");
+  close(log_socket);
+}
+
+// A node's play that rewrites the bulletin in place, in a menu folder that
+// only root may write, is counted, and says so at warning priority.
+TEST(SystemLogTest, ABulletinRewrittenInPlaceIsAWarning) {
+  if (geteuid() != 0) GTEST_SKIP() << "another account needs root to switch to it";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  const int log_socket = BindTestLog(dir.path());
+  ASSERT_GE(log_socket, 0);
+  ASSERT_EQ(chmod("dev/log", 0666), 0);
+  ASSERT_EQ(mkdir("text", 0755), 0);
+  WriteFileBytes("text/doors.ans", "old");
+  for (const char* name : {".", "qtdrlist.dat", "text/doors.ans"}) {
+    ASSERT_EQ(chown(name, testing::kNode, testing::kBoardGroup), 0);
+  }
+  ASSERT_EQ(chmod(".", 0755), 0);
+  ASSERT_EQ(testing::RunDoorTallyBinary({"/B", "text/doors.ans"}).status, 0);  // the lock file
+  ASSERT_EQ(chmod("text", 0555), 0);
+  const testing::RunOptions node = testing::RunAsNode(dir.path(), testing::kNode);
+  const int status = InTestLog([&] {
+    return testing::RunDoorTallyBinary({"node1", "1", "text/doors.ans"}, node).status;
+  });
+  if (status == testing::kCannotMount) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);
+  EXPECT_EQ(Received(log_socket, "<12>"),  // LOG_USER | LOG_WARNING
+            (std::vector<std::string>{
+                "play mode, arguments node1 1 text/doors.ans: warning: text/doors.ans rewritten "
+                "in place, as this account may not write its folder text: readers may see it "
+                "half written; let the board's accounts write the folder to have it replaced "
+                "whole"}));
   close(log_socket);
 }
 

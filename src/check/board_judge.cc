@@ -1,0 +1,264 @@
+#include "check/board_judge.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "files/atomic_file.h"
+#include "files/lock_file.h"
+#include "files/path_walk.h"
+#include "files/run_error.h"
+
+namespace doortally {
+namespace {
+
+std::string Verb(int want) {
+  std::string verb;
+  if (want & kWantRead) verb = "read";
+  if (want & kWantWrite) verb += verb.empty() ? "write" : " and write";
+  if (want & kWantSearch) verb += verb.empty() ? "enter" : " and enter";
+  return verb;
+}
+
+// The chmod (and chgrp) that gives `account` `want` on `where`.
+std::string FixFor(const Account& account, const struct stat& info, int want,
+                   const std::string& where) {
+  const std::string letters = PermissionLetters(want);
+  if (account.uid == info.st_uid) return "chmod u+" + letters + " " + where;
+  const bool in_group =
+      std::find(account.groups.begin(), account.groups.end(), info.st_gid) != account.groups.end();
+  if (in_group) return "chmod g+" + letters + " " + where;
+  const std::string group = account.groups.empty() ? "GROUP" : GroupName(account.groups.front());
+  return "chgrp " + group + " " + where + " && chmod g+" + letters + " " + where +
+         " (the board's group, which every node account is in)";
+}
+
+std::optional<FolderEntry> EntryOf(const std::string& path) {
+  const std::optional<std::vector<FolderEntry>> entries = FolderEntries(DirectoryOf(path));
+  if (!entries) return std::nullopt;
+  const std::string name = BaseNameOf(path);
+  for (const FolderEntry& entry : *entries) {
+    if (entry.name == name) return entry;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void BoardJudge::Require(const std::string& where, const struct stat& info, int want,
+                         const std::string& why, int play_error) {
+  std::string refused;
+  const Account* first = nullptr;
+  for (const Account& player : players_) {
+    if (MayAccess(player, info, want)) continue;
+    refused += (refused.empty() ? "" : ", ") + player.label;
+    if (!first) first = &player;
+  }
+  if (!first || !required_.emplace(where, want).second) return;
+  out_.push_back(
+      {Verdict::kFault, where,
+       refused + " may not " + Verb(want) + " it (" + OwnerAndMode(info) + "), and " + why,
+       FixFor(*first, info, want, where), play_error});
+}
+
+void BoardJudge::RewrittenInPlace(const std::string& folder_where, const struct stat& folder,
+                                  const struct stat& file) {
+  std::string in_place;
+  const Account* first = nullptr;
+  for (const Account& player : players_) {
+    if (!MayAccess(player, file, kWantWrite) ||
+        MayAccess(player, folder, kWantWrite | kWantSearch)) {
+      continue;
+    }
+    in_place += (in_place.empty() ? "" : ", ") + player.label;
+    if (!first) first = &player;
+  }
+  if (!first) return;
+  out_.push_back({Verdict::kNote, folder_where,
+                  in_place + " may write the bulletin but not this folder (" +
+                      OwnerAndMode(folder) +
+                      "): their plays rewrite it in place, with a warning in the log, and "
+                      "callers may see it half written meanwhile (a bulletin with a second name, "
+                      "or with run bits and another owner, is refused with error 5)",
+                  FixFor(*first, folder, kWantWrite | kWantSearch, folder_where) +
+                      ", to have it replaced whole"});
+}
+
+void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
+  if (info.st_mode & S_IWOTH) {
+    out_.push_back({Verdict::kFault, where,
+                    "every account on this machine may write it (" + OwnerAndMode(info) +
+                        "): any of them can change the board or plant files and links there",
+                    "chmod o-w " + where});
+  }
+  if (S_ISDIR(info.st_mode) && (info.st_mode & S_IWGRP) && !(info.st_mode & S_ISGID)) {
+    out_.push_back({Verdict::kNote, where,
+                    "its group may write it but it is not set-group-ID (" + OwnerAndMode(info) +
+                        "): a file first made here takes its maker's group rather than " +
+                        GroupName(info.st_gid) +
+                        ", and other node accounts may then not replace it",
+                    "chmod g+s " + where});
+  }
+}
+
+void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder) {
+  const std::filesystem::path full = folder.starts_with('/') ? std::filesystem::path(folder)
+                                                             : std::filesystem::path(here) / folder;
+  std::string absolute = full.lexically_normal().string();
+  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;
+       above = DirectoryOf(above)) {
+    if (const std::optional<struct stat> info = StatPath(above);
+        info && !(info->st_mode & S_ISVTX)) {
+      for (const Account& player : players_) {
+        if (player.uid == 0u || !MayAccess(player, *info, kWantWrite)) continue;
+        out_.push_back({Verdict::kFault, above,
+                        player.label + " may write this folder above the board (" +
+                            OwnerAndMode(*info) +
+                            "): it could rename a board folder in it and put a link in its "
+                            "place between DoorTally's check of a path and its use",
+                        "keep the folders above the board writable by root alone: chown root " +
+                            above + " && chmod go-w " + above});
+        break;
+      }
+    }
+    if (above == "/" || above == ".") break;
+  }
+}
+
+void BoardJudge::LinksOnTheWay(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string step = path.substr(0, end);
+    const std::string name = BaseNameOf(step);
+    if (!name.empty() && name != "." && name != "..") {
+      const std::optional<FolderEntry> entry = EntryOf(step);
+      const std::optional<struct stat> folder = StatPath(DirectoryOf(step));
+      if (entry && entry->info && S_ISLNK(entry->info->st_mode) && folder &&
+          LinkRuleAllows(geteuid(), *entry->info, *folder)) {
+        std::string refused;
+        for (const Account& player : players_) {
+          // -1 is no account's number: the group's accounts own no link.
+          const uid_t account = player.uid.value_or(static_cast<uid_t>(-1));
+          if (!LinkRuleAllows(account, *entry->info, *folder)) {
+            refused += (refused.empty() ? "" : ", ") + player.label;
+          }
+        }
+        if (!refused.empty() && required_.emplace(step, 0).second) {
+          out_.push_back(
+              {Verdict::kFault, step,
+               "a symbolic link of " + UserName(entry->info->st_uid) + " in " + DirectoryOf(step) +
+                   " (" + OwnerAndMode(*folder) +
+                   "), which other accounts may write: this account follows it, but the link "
+                   "rule refuses it to " +
+                   refused + ", as a link neither theirs nor the folder owner's",
+               "make the link as the folder's owner (chown -h " + UserName(folder->st_uid) + " " +
+                   step + "), or put the file itself there",
+               kAccessDenied});
+        }
+      }
+    }
+    if (end == std::string::npos) break;
+  }
+}
+
+void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed,
+                                const std::vector<std::string>& also_replaced) {
+  const std::string path = LockFilePath(guarded.path, suffix);
+  const std::string folder_path = DirectoryOf(path);
+  const std::optional<struct stat> folder = StatPath(folder_path);
+  if (!folder) return;
+  const std::optional<FolderEntry> entry = EntryOf(path);
+  if (!entry || !entry->info) {
+    if (needed) {
+      Require(folder_path, *folder, kWantWrite | kWantSearch,
+              "there is no lock file " + BaseNameOf(path) +
+                  " yet, which the first play makes there (or make it once as root: doortally "
+                  "/B BULLETIN from the list's folder)");
+    }
+    return;
+  }
+  const struct stat& info = *entry->info;
+  if (!S_ISREG(info.st_mode)) {
+    out_.push_back({Verdict::kFault, path,
+                    "the lock file's name is held by something else (a link, a folder or a "
+                    "FIFO): every run that writes " +
+                        guarded.path + " ends with error 5",
+                    "remove it (rm -r " + path + ") while no DoorTally run is active", 5});
+    return;
+  }
+  if (needed) {
+    Require(path, info, kWantRead | kWantWrite,
+            "the writers of " + guarded.path + " take their lock on it");
+  }
+  if (guarded.info) {
+    // What DoorTally would give it now: read and write for exactly the
+    // classes that may write the guarded file.
+    const LockFileAccess expected = NewLockFileAccess(guarded.info, *folder);
+    const bool group_differs = (expected.mode & 060) != 0 && info.st_gid != expected.gid;
+    if ((info.st_mode & 066) != (expected.mode & 066) || group_differs) {
+      struct stat wanted = info;
+      wanted.st_mode = (info.st_mode & ~07777) | (expected.mode & 066) | (info.st_mode & 0600);
+      wanted.st_gid = expected.gid;
+      char mode[8];
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(wanted.st_mode & 07777));
+      out_.push_back({Verdict::kFault, path,
+                      "the lock file is " + OwnerAndMode(info) + " but " + guarded.path + " is " +
+                          OwnerAndMode(*guarded.info) +
+                          ": exactly the accounts that may write the file must be able to open "
+                          "its lock (a writer left out fails with error 5; a reader let in can "
+                          "hold every play up)",
+                      "chgrp " + GroupName(expected.gid) + " " + path + " && chmod " + mode + " " +
+                          path + " (or delete it while no DoorTally run is active)"});
+    }
+  }
+  std::string pending;
+  try {
+    if (const std::optional<LockFileLook> look = LookAtLockFile(path)) {
+      pending = look->state.pending_temporary;
+    }
+  } catch (const RunError&) {
+    // Not readable by this account: its note stays unseen.
+  }
+  if (suffix != kLockSuffix) return;
+  std::vector<std::string> targets{guarded.path};
+  targets.insert(targets.end(), also_replaced.begin(), also_replaced.end());
+  Leftovers(targets, pending);
+}
+
+void BoardJudge::Leftovers(const std::vector<std::string>& targets, const std::string& pending) {
+  bool pending_found = false;
+  for (const std::string& target : targets) {
+    const std::optional<std::vector<FolderEntry>> entries = FolderEntries(DirectoryOf(target));
+    if (!entries) continue;
+    for (const FolderEntry& entry : *entries) {
+      if (!IsTemporaryNameOf(entry.name, target)) continue;
+      const std::string path = JoinPath(DirectoryOf(target), entry.name);
+      const bool folder = entry.info && S_ISDIR(entry.info->st_mode);
+      if (entry.name == pending) pending_found = true;
+      if (!folder && (entry.name == pending || entry.name == FixedTemporaryName(target))) {
+        out_.push_back({Verdict::kNote, path,
+                        "a temporary file left by a run killed as it replaced " + target +
+                            ": the next run that " +
+                            (entry.name == pending ? "writes" : "replaces") + " it removes it",
+                        ""});
+        continue;
+      }
+      out_.push_back(
+          {Verdict::kFault, path,
+           std::string(folder ? "a folder" : "a leftover") + " under a temporary name of " +
+               target + " that no run will remove: builds pass it over for another name",
+           std::string(folder ? "rm -r " : "rm ") + path + " while no DoorTally run is active"});
+    }
+  }
+  if (!pending.empty() && !pending_found) {
+    out_.push_back({Verdict::kNote, LockFilePath(targets.front(), kLockSuffix),
+                    "the lock file still notes the temporary file " + pending +
+                        ", which is gone: harmless, the next writer clears the note",
+                    ""});
+  }
+}
+
+}  // namespace doortally

@@ -1,0 +1,62 @@
+// The template's text as callers' terminals show it: columns, clears and
+// the colours left at the end, on lines as a build reads them.
+#include "check/template_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace doortally {
+namespace {
+
+TEST(TemplateCheckTest, ALineIsMeasuredAsATerminalShowsIt) {
+  struct Row {
+    std::string line;
+    DisplayCodes codes;
+    int columns;
+    bool clears;
+  };
+  const std::vector<Row> rows = {
+      {"\x1b[1;33mABC\x1b[0m", DisplayCodes::kNone, 3, false},  // colours take no column
+      {"A\tB", DisplayCodes::kNone, 9, false},                  // a tab to column 8
+      {"AB\x1b[5CX", DisplayCodes::kNone, 8, false},            // a move forward counts
+      {"ABCD\x1b[2DX", DisplayCodes::kNone, 4, false},          // a move back does not widen
+      {"\x1b[1;70HXY", DisplayCodes::kNone, 71, false},         // a position sets the column
+      {"\x1b[2JTOP", DisplayCodes::kNone, 3, true},
+      {"\x1b[JTOP", DisplayCodes::kNone, 3, false},  // to the end of the screen only
+      {"\x0cTOP", DisplayCodes::kNone, 3, true},     // a form feed
+      {"|07AB|CL", DisplayCodes::kPipe, 2, true},    // the board's pipe codes
+      {"|07AB|CL", DisplayCodes::kNone, 8, false},   // shown as written without them
+      {"@CLS@AB", DisplayCodes::kSynchronet, 2, true},
+      {"A\x1b", DisplayCodes::kNone, 1, false},  // a sequence cut by the line end
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    const LineOnScreen screen = MeasureLine(row.line, row.codes);
+    EXPECT_EQ(screen.columns, row.columns);
+    EXPECT_EQ(screen.clears, row.clears);
+  }
+}
+
+bool EndsInColour(const std::vector<std::string>& texts) {
+  std::vector<TemplateLine> lines;
+  for (const std::string& text : texts) lines.emplace_back(text);
+  lines.emplace_back("000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP");
+  for (const Finding& finding : CheckTemplateLines(lines, "t", 1, DisplayCodes::kNone)) {
+    if (finding.what.find("ends with colours set") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(TemplateCheckTest, ColoursLeftSetAreTheLastSgrsParametersInTurn) {
+  EXPECT_FALSE(EndsInColour({"PLAIN"}));
+  EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[0m"}));
+  EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[m"}));     // no parameter is 0
+  EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[1;0m"}));  // the reset comes last
+  EXPECT_TRUE(EndsInColour({"\x1b[0;1;33mA"}));          // set again after the reset
+  EXPECT_TRUE(EndsInColour({"\x1b[0mA", "\x1b[44mB"}));  // on a later line
+}
+
+}  // namespace
+}  // namespace doortally
