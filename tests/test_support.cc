@@ -209,6 +209,11 @@ RunOptions UnprivilegedRunIn(const std::string& dir) {
   return options;
 }
 
+std::vector<std::string> EmulatorWords() {
+  std::istringstream line(DOORTALLY_EMULATOR);
+  return {std::istream_iterator<std::string>(line), std::istream_iterator<std::string>()};
+}
+
 RunOptions RunAsNode(const std::string& dir, uid_t uid) {
   RunOptions setup;
   setup.program = dir + "/doortally";
@@ -225,6 +230,14 @@ RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments, const Ru
 
 RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
                                       const RunOptions& options) {
+  std::vector<std::string> words = options.program_prefix;
+  if (!options.host_tool) {
+    const std::vector<std::string> emulator = EmulatorWords();
+    words.insert(words.end(), emulator.begin(), emulator.end());
+  }
+  const std::string program = options.program.empty() ? DOORTALLY_BINARY : options.program;
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   // A file, not a pipe: it is read once the run has ended, so a run that
@@ -255,10 +268,8 @@ RunningDoorTally StartDoorTallyBinary(const std::vector<std::string>& arguments,
         _exit(kChildCannotDropPrivileges);
       }
     }
-    std::vector<std::string> words = options.program_prefix;
-    words.push_back(options.program.empty() ? std::string(DOORTALLY_BINARY) : options.program);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    if (access(words.front().c_str(), X_OK) != 0 || access(".", W_OK | X_OK) != 0) {
+    if (access(words.front().c_str(), X_OK) != 0 || access(program.c_str(), X_OK) != 0 ||
+        access(".", W_OK | X_OK) != 0) {
       _exit(kChildCannotReachProgram);
     }
     std::vector<char*> argv;

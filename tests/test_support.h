@@ -146,6 +146,7 @@ struct RunOptions {
   RunAs who;
   std::optional<rlim_t> file_size_limit;    // RLIMIT_FSIZE in the child
   std::string program;                      // empty: the doortally binary of this build
+  bool host_tool = false;                   // `program` is a tool of this machine: not emulated
   std::vector<std::string> program_prefix;  // a tracer and its options
   std::vector<std::string> environment;     // NAME=value set, NAME alone unset, in the child
   int stdin_fd = -1;                        // -1: /dev/null
@@ -164,8 +165,22 @@ RunOptions RunAsNode(const std::string& dir, uid_t uid);
 inline constexpr int kChildCannotDropPrivileges = 125;
 inline constexpr int kChildCannotReachProgram = 126;
 
-// Runs the doortally binary in the current directory with these arguments,
-// standard input from /dev/null, and waits for it.
+// The emulator that runs this build's binaries (a cross build's qemu-user),
+// as the words to put before a binary's path; none in a native build.
+std::vector<std::string> EmulatorWords();
+
+// Skips a test that cannot be had under the emulator, saying why.
+#define SKIP_UNDER_EMULATOR(why)                      \
+  if (!::doortally::testing::EmulatorWords().empty()) \
+  GTEST_SKIP() << "under " << ::doortally::testing::EmulatorWords().front() << ": " << (why)
+
+// Why the tests that trace the binary with strace skip under the emulator.
+inline constexpr const char* kStraceSeesTheEmulator =
+    "strace would see the emulator's system calls, not the program's";
+
+// Runs the doortally binary (under the emulator, if any) in the current
+// directory with these arguments, standard input from /dev/null, and waits
+// for it.
 RunResult RunDoorTallyBinary(const std::vector<std::string>& arguments,
                              const RunOptions& options = {});
 

@@ -217,7 +217,7 @@ class EditorPane {
         Tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
              " -s e2e -c " + ShellQuote(board_) + " " +
              ShellQuote("sh " + ShellQuote(scratch_ + "/run.sh") + " " +
-                        ShellQuote(DOORTALLY_BINARY) + " " + ShellQuote(scratch_)));
+                        ShellQuote(DOORTALLY_COMMAND) + " " + ShellQuote(scratch_)));
     started_ = started.status == 0;
     if (!started_) ADD_FAILURE() << "tmux did not start: " << started.output;
   }

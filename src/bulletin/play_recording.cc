@@ -9,6 +9,10 @@
 #include "files/run_warnings.h"
 
 namespace doortally {
+
+// Plays are dated past 2038 too: on 32-bit targets the build gives time_t 64
+// bits (_TIME_BITS).
+static_assert(sizeof(std::time_t) == 8, "time_t must hold 64 bits: build with _TIME_BITS=64");
 namespace {
 
 // The local time of the play, taken before the list is locked: the first

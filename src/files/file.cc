@@ -23,6 +23,10 @@
 
 namespace doortally {
 
+// Offsets, sizes and lock ranges pass through off_t: on 32-bit targets the
+// build gives it 64 bits (_FILE_OFFSET_BITS), without which OFD locks fail.
+static_assert(sizeof(off_t) == 8, "off_t must hold 64 bits: build with _FILE_OFFSET_BITS=64");
+
 volatile std::sig_atomic_t g_break_requested = 0;
 
 void ThrowIfBreakRequested() {

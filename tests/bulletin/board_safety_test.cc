@@ -418,6 +418,7 @@ TEST_F(AccountsTest, AnAclOnTheBulletinOutlivesAPlay) {
   const auto acl_tool = [](const char* tool, const std::vector<std::string>& arguments) {
     testing::RunOptions setup;
     setup.program = tool;
+    setup.host_tool = true;
     return RunDoorTallyBinary(arguments, setup);
   };
   ASSERT_EQ(acl_tool("/usr/bin/setfacl", {"-m", "u:4003:rw,u:4004:rwx", "doors.ans"}).status, 0);

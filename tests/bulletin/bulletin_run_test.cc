@@ -2,12 +2,10 @@
 // and the failures that must leave the previous bulletin as it was (disk
 // full, a bulletin or folder this user may not write), plus the system-call
 // and memory budget of a play on a full board.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -143,21 +141,13 @@ TEST_F(BulletinRunTest, DiskFullIsError101AndTheOldBulletinStays) {
 TEST_F(BulletinRunTest, SimultaneousPlaysAreAllCountedAndTheBulletinIsWhole) {
   MakeBoard(kRecordCount);
   constexpr int kNodes = 8;
-  std::vector<pid_t> children;
+  std::vector<testing::RunningDoorTally> nodes;
   for (int node = 0; node < kNodes; ++node) {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, STDOUT_FILENO);
-      execl(DOORTALLY_BINARY, DOORTALLY_BINARY, "node", "1", "bulletin.ans", nullptr);
-      _exit(127);
-    }
-    children.push_back(child);
+    nodes.push_back(testing::StartDoorTallyBinary({"node", "1", "bulletin.ans"}));
   }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (const testing::RunningDoorTally& node : nodes) {
+    const RunResult run = testing::WaitForDoorTally(node);
+    EXPECT_EQ(run.status, 0) << run.output;
   }
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, kNodes);
   const std::string bulletin = ReadFileBytes("bulletin.ans");
@@ -261,6 +251,7 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget)
   }
   const std::optional<std::string> strace = FindOnPath("strace");
   if (!strace) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   MakeBoard(kRecordCount);
   WriteFileBytes("bulletin.ans", "old");
   testing::RunOptions setup;

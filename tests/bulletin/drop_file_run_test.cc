@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -51,10 +52,10 @@ TEST_F(DropFileRunTest, TheCallerIsReadBeforeTheLockIsWaitedFor) {
 }
 
 // Bytes the process has read so far, from /proc/PID/io; -1 without it.
-long BytesRead(int pid) {
+std::int64_t BytesRead(int pid) {
   std::istringstream io(ReadFileBytes("/proc/" + std::to_string(pid) + "/io"));
   std::string key;
-  long value = 0;
+  std::int64_t value = 0;
   while (io >> key >> value) {
     if (key == "rchar:") return value;
   }
@@ -76,11 +77,13 @@ TEST_F(DropFileRunTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.view(), "HUGE" + std::string(18, ' '));
   EXPECT_LT(whole.peak_memory_kib, 64 * 1024);
 
-  if (truncate("huge/DOOR.SYS", 1L << 40) != 0) GTEST_SKIP() << "no sparse file of 1 TiB here";
+  if (truncate("huge/DOOR.SYS", off_t{1} << 40) != 0) {
+    GTEST_SKIP() << "no sparse file of 1 TiB here";
+  }
   const testing::RunningDoorTally reading = testing::StartDoorTallyBinary({"huge", "1", "b.ans"});
   bool reading_long = false;
   for (int tries = 0; tries < 2000 && !reading_long; ++tries) {
-    const long read = BytesRead(reading.pid);
+    const std::int64_t read = BytesRead(reading.pid);
     reading_long = read > (64L << 20);
     if (read < 0) break;
     if (!reading_long) usleep(5 * 1000);

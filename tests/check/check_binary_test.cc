@@ -381,6 +381,7 @@ TEST_F(SharedBoardCheckTest, ABulletinFolderClosedToTheNodesIsANoteOrAFaultAsThe
 TEST_F(SharedBoardCheckTest, ANodesLinkInASharedFolderIsTheLinkRulesRefusal) {
   testing::RunOptions node;
   node.program = "/bin/ln";
+  node.host_tool = true;
   node.program_prefix = NodePrefix();
   const RunResult planted = RunDoorTallyBinary({"-sfn", "qtbull.ans", "../text/doors.ans"}, node);
   ASSERT_EQ(planted.status, 0) << planted.output;

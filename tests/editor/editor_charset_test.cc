@@ -71,7 +71,7 @@ class EditorCharsetTest : public ::testing::Test {
     const std::string out = dir_.path() + "/" + name;
     const ShellResult run =
         RunShell("env -u DOORTALLY_CHARSET " + environment + " " + kPython + " " +
-                 ShellQuote(FrameScript()) + " capture " + ShellQuote(DOORTALLY_BINARY) + " . " +
+                 ShellQuote(FrameScript()) + " capture " + ShellQuote(DOORTALLY_COMMAND) + " . " +
                  ShellQuote(out) + " " + keys + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.output;
     return out;

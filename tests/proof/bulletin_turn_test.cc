@@ -75,6 +75,7 @@ testing::RunOptions Traced(const std::vector<std::string>& strace_options) {
 // play must still reach the bulletin.
 TEST(BulletinTurnTest, APlayWhoseWaiterIsKilledStillReachesTheBulletin) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
   testing::ScopedTempDir dir;
   testing::MakeBoard();
@@ -100,6 +101,7 @@ TEST(BulletinTurnTest, APlayWhoseWaiterIsKilledStillReachesTheBulletin) {
 // builds with both plays counted, and the second finds that done.
 TEST(BulletinTurnTest, PlaysThatWaitedTogetherMakeOneBuild) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
   testing::ScopedTempDir dir;
   testing::MakeBoard();

@@ -89,6 +89,7 @@ class HostileLinksTest : public ::testing::Test {
   testing::RunOptions As(std::optional<uid_t> account, std::string program = "") const {
     testing::RunOptions options;
     options.program = program.empty() ? scratch_.path() + "/doortally" : program;
+    options.host_tool = !program.empty();
     if (account) {
       options.program_prefix = {"/usr/bin/setpriv", "--reuid=" + std::to_string(*account),
                                 "--regid=" + std::to_string(*account),

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,7 +36,11 @@ pid_t StartNode(int node, int plays, int door) {
     for (int play = 0; play < plays; ++play) {
       const testing::RunResult run =
           testing::RunDoorTallyBinary({node_dir, std::to_string(door), "doors.ans"});
-      if (run.status != 0) _exit(1);
+      if (run.status != 0) {
+        std::fprintf(stderr, "node %d, play %d: status %d\n%s", node, play, run.status,
+                     run.output.c_str());
+        _exit(1);
+      }
     }
     _exit(0);
   }
@@ -117,13 +122,18 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
   WriteFileBytes("qtbull.ans", std::string(testing::kRowLine) + "\r\n");
   // Door 3 is the one inserted and deleted: a play on the free door the
   // insert puts there would go with it, so the nodes play the others.
-  const std::vector<int> played_doors = {1, 2, 4, 5, 6, 7, 8, 9};
-  constexpr int kPlays = 60;
+  // Under an emulator every run is many times slower, so that a node could
+  // wait out the lock wait behind the others: half the nodes play a third
+  // as often there.
+  const bool emulated = !testing::EmulatorWords().empty();
+  std::vector<int> played_doors = {1, 2, 4, 5, 6, 7, 8, 9};
+  if (emulated) played_doors.resize(4);
+  const int plays_per_node = emulated ? 20 : 60;
   std::vector<pid_t> nodes;
   for (std::size_t node = 0; node < played_doors.size(); ++node) {
     const std::string node_dir = "node" + std::to_string(node);
     testing::WriteDropFile(node_dir, "Caller");
-    nodes.push_back(StartNode(static_cast<int>(node), kPlays, played_doors[node]));
+    nodes.push_back(StartNode(static_cast<int>(node), plays_per_node, played_doors[node]));
   }
   DoorNameTable table;
   LoadDoorNames(table);
@@ -168,7 +178,7 @@ TEST(ManyNodesTest, PlaysDuringEditorInsertsAndDeletesAreAllKept) {
     total_plays += after[i].TimesPlayed;
   }
   for (std::size_t i = names.size(); i < after.size(); ++i) EXPECT_TRUE(after[i].IsFreeSlot());
-  EXPECT_EQ(total_plays, static_cast<long>(played_doors.size()) * kPlays);
+  EXPECT_EQ(total_plays, static_cast<long>(played_doors.size()) * plays_per_node);
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ TEST_F(SharedBoardTest, AnotherUsersFileUnderTheTemporaryNameInAStickyFolder) {
 // list's (which writes the list in place) as for the bulletin's.
 TEST_F(SharedBoardTest, ATemporaryFileOfAKilledWriterGoesWithTheNextWriter) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   struct Killed {
     std::vector<std::string> arguments;
     const char* rename;  // which rename the kill comes at

@@ -44,6 +44,7 @@ std::vector<std::string> InterruptedCalls() {
 
 TEST(StraceInjectTest, FailedCallsOfARealPlay) {
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   const std::vector<Fault> faults = {
       // The list's reads: the doors up to this one (for the warning of a
       // door past the first free one), the record, the doors for the bulletin.

@@ -35,6 +35,10 @@ bool PollUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// Why these tests skip under the emulator.
+constexpr const char* kProcShowsTheEmulator =
+    "/proc/PID/syscall shows the emulator's own system call, in the host's numbering";
+
 // The system call `pid` is blocked in, from /proc; -1 while it runs.
 long BlockedIn(pid_t pid) {
   const std::string state = testing::ReadFileBytes("/proc/" + std::to_string(pid) + "/syscall");
@@ -103,6 +107,7 @@ struct FullPipe {
 };
 
 TEST(BreakInWriteTest, APlayWritingIntoAFullPipeEndsOnEveryBreak) {
+  SKIP_UNDER_EMULATOR(kProcShowsTheEmulator);
   for (const auto& [signal, name] : kBreaks) {
     SCOPED_TRACE(name);
     const testing::ScopedTempDir dir;
@@ -171,6 +176,7 @@ testing::RunOptions OnTerminal(const UnreadTerminal& pty) {
 // Stuck in its first write, or idle at the key wait when the terminal has
 // filled up behind it, so that giving the terminal back has to write to it.
 TEST(BreakInWriteTest, AnEditorOnATerminalNobodyReadsEndsOnEveryBreakAndGivesUpItsClaim) {
+  SKIP_UNDER_EMULATOR(kProcShowsTheEmulator);
   for (const bool drawn_first : {false, true}) {
     for (const auto& [signal, name] : kBreaks) {
       SCOPED_TRACE(std::string(name) + (drawn_first ? ", idle" : ", in its first write"));

@@ -31,7 +31,7 @@ class DoorWrapperTest : public ::testing::Test {
   // ends with status 7; `settings` are assignments put before it.
   ShellResult Run(const std::string& drop, const std::string& bulletin,
                   const std::string& settings = "") {
-    return RunShell("DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
+    return RunShell("DOORTALLY=" + ShellQuote(DOORTALLY_COMMAND) +
                     " DOORTALLY_HOME=" + ShellQuote(dir_.path()) + " " + settings + " sh " +
                     ShellQuote(Wrapper()) + " " + drop + " 2 " + bulletin +
                     " sh -c 'echo the door ran; exit 7' </dev/null 2>&1");
@@ -159,7 +159,7 @@ class WrapperPaneTest : public ::testing::Test {
   // False when the door did not start.
   bool Launch(const std::string& door, bool record_end = false) {
     const std::string wrapper =
-        "env ASAN_OPTIONS=detect_leaks=0 DOORTALLY=" + ShellQuote(DOORTALLY_BINARY) +
+        "env ASAN_OPTIONS=detect_leaks=0 DOORTALLY=" + ShellQuote(DOORTALLY_COMMAND) +
         " DOORTALLY_HOME=" + ShellQuote(dir_.path()) + " sh " + ShellQuote(Wrapper()) +
         " node1 2 text/doors.ans sh -c " + ShellQuote("echo $$ > door.pid; " + door);
     const std::string command =

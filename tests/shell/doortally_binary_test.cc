@@ -258,6 +258,7 @@ TEST_F(BoardTest, PlayErrorsChangeNothing) {
 // A refusal that has no error number of its own (here EOVERFLOW, from the
 // read of the record, injected by strace) ends with 99 and changes nothing.
 TEST_F(BoardTest, ARefusalWithoutItsOwnNumberIsNinetyNine) {
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   const std::string strace = "/usr/bin/strace";
   if (access(strace.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << strace;
   testing::RunOptions traced;
