@@ -116,11 +116,18 @@ int RequestLock(int fd, LockMode mode, bool wait) {
   lock.l_whence = SEEK_SET;
   return FaultDue() ? -1 : fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
 }
+int ReleaseLock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_UNLCK;
+  lock.l_whence = SEEK_SET;
+  return FaultDue() ? -1 : fcntl(fd, F_OFD_SETLK, &lock);
+}
 #else
 int RequestLock(int fd, LockMode mode, bool wait) {
   const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
   return FaultDue() ? -1 : flock(fd, kind | (wait ? 0 : LOCK_NB));
 }
+int ReleaseLock(int fd) { return FaultDue() ? -1 : flock(fd, LOCK_UN); }
 #endif
 
 }  // namespace
@@ -247,6 +254,10 @@ void File::Lock(LockMode mode) const {
 }
 
 bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false)); }
+
+void File::Unlock() const {
+  if (ReleaseLock(fd_) != 0) RaiseSystemError(IoOp::kOther);
+}
 
 bool File::StillNamedBy(const std::string& path) const {
   const struct stat opened = Stat();

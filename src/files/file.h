@@ -69,6 +69,8 @@ class File {
   void Lock(LockMode mode) const;
   // The same, but false at once when another holds a lock in the way.
   bool TryLock(LockMode mode) const;
+  // Lets this description's lock go, the file kept open.
+  void Unlock() const;
   struct stat Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;

@@ -7,6 +7,13 @@
 #include "files/run_error.h"
 
 namespace doortally {
+namespace {
+
+// How often a waiter tries for the turn while only other waiters are in its
+// way before it waits in line for it.
+constexpr int kTriesBesideOtherWaiters = 64;
+
+}  // namespace
 
 WriterTurn::WriterTurn(const ResolvedPath& target)
     : target_(target.path), lock_(LockFile::Beside(target, kLockSuffix)) {}
@@ -31,6 +38,33 @@ bool WriterTurn::TryTake() {
 void WriterTurn::Take() {
   lock_.Lock(LockMode::kExclusive);
   NoteTarget();
+}
+
+bool WriterTurn::TakeUnlessBuiltFrom(const SourceVersion& version) {
+  for (int tries = 0;; ++tries) {
+    // Asked for with the share of the last look still held, as a change of
+    // that share: granted only when no one else holds the lock.
+    if (lock_.TryLock(LockMode::kExclusive)) {
+      NoteTarget();
+      return !AlreadyBuiltFrom(version);
+    }
+    if (lock_.TryLock(LockMode::kShared)) {
+      // No writer has the turn: only other waiters are in its way, looking as
+      // this one does. Let go, or each would keep the others from the turn;
+      // after a few tries, wait in line for it rather than spin.
+      lock_.Unlock();
+      if (tries < kTriesBesideOtherWaiters) continue;
+      Take();
+      return !AlreadyBuiltFrom(version);
+    }
+    // A writer has the turn. The waiters wait for it side by side, not in a
+    // line, so that when it ends every one whose play its build shows learns
+    // so at once, and none waits behind a later build for a turn it does not
+    // need.
+    lock_.Lock(LockMode::kShared);
+    NoteTarget();
+    if (AlreadyBuiltFrom(version)) return false;
+  }
 }
 
 bool WriterTurn::AlreadyBuiltFrom(const SourceVersion& version) const {
