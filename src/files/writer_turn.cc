@@ -43,10 +43,12 @@ void WriterTurn::Take() {
 bool WriterTurn::TakeUnlessBuiltFrom(const SourceVersion& version) {
   for (int tries = 0;; ++tries) {
     // Asked for with the share of the last look still held, as a change of
-    // that share: granted only when no one else holds the lock.
+    // that share: granted only when no one else holds the lock. No look has
+    // shown the play, so the caller builds (at worst once more than needed,
+    // when a build slipped in since the last look).
     if (lock_.TryLock(LockMode::kExclusive)) {
       NoteTarget();
-      return !AlreadyBuiltFrom(version);
+      return true;
     }
     if (lock_.TryLock(LockMode::kShared)) {
       // No writer has the turn: only other waiters are in its way, looking as
