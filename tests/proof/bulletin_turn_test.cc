@@ -237,6 +237,20 @@ TEST(BulletinTurnTest, AfterALonePlayTheTurnShowsTheListAsBuilt) {
   }
 }
 
+// What the turn says of the file is what was under the name when it was last
+// had: a waiter looks more than once, and a bulletin gone since an earlier
+// look must be made anew, not replaced.
+TEST(BulletinTurnTest, TheTurnShowsTheFileAsItWasWhenLastHad) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes("doors.ans", "built");
+  WriterTurn turn("doors.ans");
+  ASSERT_TRUE(turn.TryTake());
+  ASSERT_TRUE(turn.file_info().has_value());
+  ASSERT_EQ(unlink("doors.ans"), 0);
+  ASSERT_TRUE(turn.TryTake());  // had again, as a waiter has it after a look
+  EXPECT_FALSE(turn.file_info().has_value());
+}
+
 // What a waiting play learns from the turn: its play is shown only by the
 // bulletin that the last recorded build put in place, when that build read
 // the same list (the same lock file) with at least as many writes counted.
