@@ -3,15 +3,20 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
+#include "files/break_flag.h"
 #include "files/run_error.h"
 
 namespace doortally {
 namespace {
 
-// How often a waiter tries for the turn while only other waiters are in its
-// way before it waits in line for it.
+// How often a waiter tries for the turn before it waits in line for it, and
+// its pause between tries while only other waiters are in the way: some
+// milliseconds in all, more than a build takes.
 constexpr int kTriesBesideOtherWaiters = 64;
+constexpr std::chrono::microseconds kPauseBesideOtherWaiters{20};
 
 }  // namespace
 
@@ -41,23 +46,20 @@ void WriterTurn::Take() {
 }
 
 bool WriterTurn::TakeUnlessBuiltFrom(const SourceVersion& version) {
-  for (int tries = 0;; ++tries) {
-    // Asked for with the share of the last look still held, as a change of
-    // that share: granted only when no one else holds the lock. No look has
-    // shown the play, so the caller builds (at worst once more than needed,
-    // when a build slipped in since the last look).
+  for (int tries = 0; tries < kTriesBesideOtherWaiters; ++tries) {
     if (lock_.TryLock(LockMode::kExclusive)) {
+      // No look has shown the play, so the caller builds (at worst once more
+      // than needed, when a build slipped in since the last look).
       NoteTarget();
       return true;
     }
-    if (lock_.TryLock(LockMode::kShared)) {
-      // No writer has the turn: only other waiters are in its way, looking as
-      // this one does. Let go, or each would keep the others from the turn;
-      // after a few tries, wait in line for it rather than spin.
-      lock_.Unlock();
-      if (tries < kTriesBesideOtherWaiters) continue;
-      Take();
-      return !AlreadyBuiltFrom(version);
+    // No writer has the turn: only other waiters are in its way, looking as
+    // this one does for a few system calls. A moment's pause lets them end
+    // their looks (one may be off the processor) without a spin.
+    if (!lock_.MayBeLockedExclusively()) {
+      std::this_thread::sleep_for(kPauseBesideOtherWaiters);
+      ThrowIfBreakRequested();
+      continue;
     }
     // A writer has the turn. The waiters wait for it side by side, not in a
     // line, so that when it ends every one whose play its build shows learns
@@ -66,7 +68,13 @@ bool WriterTurn::TakeUnlessBuiltFrom(const SourceVersion& version) {
     lock_.Lock(LockMode::kShared);
     NoteTarget();
     if (AlreadyBuiltFrom(version)) return false;
+    // Let go before trying for the turn: two waiters that each kept their
+    // share would keep each other from it.
+    lock_.Unlock();
   }
+  // Still not had: wait in line for it rather than spin.
+  Take();
+  return !AlreadyBuiltFrom(version);
 }
 
 bool WriterTurn::AlreadyBuiltFrom(const SourceVersion& version) const {
