@@ -72,6 +72,24 @@ void ExpectOneBuildIn(const std::vector<std::string>& logs) {
   EXPECT_EQ(builds, 1u) << renames;
 }
 
+// The plays traced into `logs` (strace -y -e trace=fcntl) never asked for a
+// share of the turn. Only record locks name their kind in the trace: flock()
+// cannot be asked who holds what, so there a waiter looks each time.
+void ExpectNoShareOfTheTurnIn(const std::vector<std::string>& logs) {
+  for (const std::string& log : logs) {
+    const std::string calls = ReadFileBytes(log);
+    for (std::size_t at = 0; at < calls.size();) {
+      const std::size_t end = std::min(calls.find('\n', at), calls.size());
+      const std::string call = calls.substr(at, end - at);
+      const bool share_of_the_turn = call.find(".doors.ans.lock>") != std::string::npos &&
+                                     call.find("SETLK") != std::string::npos &&
+                                     call.find("F_RDLCK") != std::string::npos;
+      EXPECT_FALSE(share_of_the_turn) << call;
+      at = end + 1;
+    }
+  }
+}
+
 testing::RunOptions Traced(const std::vector<std::string>& strace_options) {
   testing::RunOptions options;
   options.program_prefix = {kStrace, "-f"};
@@ -196,8 +214,8 @@ TEST(BulletinTurnTest, AWaiterWhosePlayABuildShowsLeavesWithoutTakingTheTurn) {
 
 // Two plays come while another waiter's look at the turn lasts: with only
 // waiters in its way, each waits in line for the turn (it is seen waiting,
-// not spinning), neither keeps the other from it, and the one that has it
-// second finds the first one's build done.
+// not spinning) without taking a share that would keep the others from it,
+// and the one that has it second finds the first one's build done.
 TEST(BulletinTurnTest, PlaysThatFindOnlyWaitersInTheWayWaitInLineAndMakeOneBuild) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
   if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
@@ -209,13 +227,14 @@ TEST(BulletinTurnTest, PlaysThatFindOnlyWaitersInTheWayWaitInLineAndMakeOneBuild
     const testing::LockHolder look("doors.ans", LockMode::kShared);
     ASSERT_TRUE(look.ready());
     for (const char* log : {"first.log", "second.log"}) {
-      plays.push_back(StartDoorTallyBinary({"node1", "2", "doors.ans"},
-                                           Traced({"-o", log, "-e", "trace=rename"})));
+      plays.push_back(StartDoorTallyBinary(
+          {"node1", "2", "doors.ans"}, Traced({"-o", log, "-y", "-e", "trace=rename,fcntl"})));
       ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", static_cast<int>(plays.size())));
     }
   }
   for (const testing::RunningDoorTally& play : plays) EXPECT_EQ(WaitForDoorTally(play).status, 0);
   ExpectOneBuildIn({"first.log", "second.log"});
+  ExpectNoShareOfTheTurnIn({"first.log", "second.log"});
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 2);
   EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
 }
