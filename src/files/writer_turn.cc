@@ -48,10 +48,9 @@ void WriterTurn::Take() {
 bool WriterTurn::TakeUnlessBuiltFrom(const SourceVersion& version) {
   for (int tries = 0; tries < kTriesBesideOtherWaiters; ++tries) {
     if (lock_.TryLock(LockMode::kExclusive)) {
-      // No look has shown the play, so the caller builds (at worst once more
-      // than needed, when a build slipped in since the last look).
+      // A build may have slipped in since the last look.
       NoteTarget();
-      return true;
+      return !AlreadyBuiltFrom(version);
     }
     // No writer has the turn: only other waiters are in its way, looking as
     // this one does for a few system calls. A moment's pause lets them end
