@@ -227,8 +227,8 @@ TEST(BulletinTurnTest, PlaysThatFindOnlyWaitersInTheWayWaitInLineAndMakeOneBuild
     const testing::LockHolder look("doors.ans", LockMode::kShared);
     ASSERT_TRUE(look.ready());
     for (const char* log : {"first.log", "second.log"}) {
-      plays.push_back(StartDoorTallyBinary(
-          {"node1", "2", "doors.ans"}, Traced({"-o", log, "-y", "-e", "trace=rename,fcntl"})));
+      plays.push_back(StartDoorTallyBinary({"node1", "2", "doors.ans"},
+                                           Traced({"-o", log, "-y", "-e", "trace=rename,fcntl"})));
       ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", static_cast<int>(plays.size())));
     }
   }
