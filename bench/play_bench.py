@@ -3,7 +3,7 @@
 example/make-board.
 
   bench/play_bench.py [path/to/doortally] [--loops N] [--runs N]
-  bench/play_bench.py [path/to/doortally] --nodes N [--against OTHER] [--runs N]
+  bench/play_bench.py [path/to/doortally] --nodes N [--against OTHER]... [--runs N]
 
 Prints, all from one run so that the figures compare:
 - on disk and on a tmpfs, a full board (999 doors in use, a 25-row
@@ -19,8 +19,9 @@ Prints, all from one run so that the figures compare:
 
 With --nodes, only plays per second with N nodes at once, on disk: each node
 a shell loop of plays on its own drop file, the nodes on five doors of one
-board and one bulletin. With --against, the other binary is measured in the
-same run, the two taking turns round by round on boards of their own.
+board and one bulletin. With --against (once or more), the other binaries are
+measured in the same run, all taking turns round by round on boards of their
+own, and the first binary's rate is given as a ratio to each of theirs.
 """
 import argparse
 import os
@@ -211,9 +212,9 @@ def compare_nodes(binaries, nodes, runs, plays_per_node=200):
         for binary in binaries:
             print(f"plays per second, {nodes} nodes (disk), {binary}: "
                   f"{spread(rates[binary])} over {runs} rounds")
-        if len(binaries) == 2:
-            first, second = (statistics.median(rates[b]) for b in binaries)
-            print(f"  {binaries[0]} / {binaries[1]}: {first / second:.3f}")
+        first = statistics.median(rates[binaries[0]])
+        for other in binaries[1:]:
+            print(f"  {binaries[0]} / {other}: {first / statistics.median(rates[other]):.3f}")
 
 
 def places():
@@ -231,11 +232,12 @@ def main():
     parser.add_argument("--loops", type=int, default=400, help="rounds of each run (400)")
     parser.add_argument("--runs", type=int, default=3, help="runs of the comparison (3)")
     parser.add_argument("--nodes", type=int, help="plays per second with this many nodes only")
-    parser.add_argument("--against", help="with --nodes: another binary, measured in turn")
+    parser.add_argument("--against", action="append", default=[],
+                        help="with --nodes: another binary, measured in turn (repeatable)")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary)
     if options.nodes:
-        others = [os.path.abspath(options.against)] if options.against else []
+        others = [os.path.abspath(other) for other in options.against]
         compare_nodes([binary, *others], options.nodes, options.runs)
         return
     print(f"binary: {binary}")

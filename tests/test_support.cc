@@ -180,6 +180,7 @@ bool WaitUntilSomeoneWaitsForALockOn(const std::string& path) {
 
 bool WaitUntilWaitersOn(const std::string& path, int waiters) {
   // The lock file may be made by the very run that is to wait.
+  int steady = 0;
   for (int tries = 0; tries < 1000; ++tries) {
     struct stat info;
     if (stat(LockFilePath(path, kLockSuffix).c_str(), &info) == 0) {
@@ -192,7 +193,10 @@ bool WaitUntilWaitersOn(const std::string& path, int waiters) {
         const std::size_t end = locks.find('\n', at);
         if (locks.substr(at, end - at).find(inode) != std::string::npos) ++seen;
       }
-      if (seen >= waiters) return true;
+      // Seen on three looks in a row: under load, one look was seen to
+      // count a play as waiting before it had even asked for the lock.
+      steady = seen >= waiters ? steady + 1 : 0;
+      if (steady == 3) return true;
     }
     usleep(5 * 1000);
   }

@@ -137,10 +137,13 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
     recorded->CloseDoorList();
   } else {
     if (recorded) recorded->CloseDoorList();  // never held while we wait
-    turn.Take();
     // Every build in turn reads the list anew, so one that read our play's
     // count or a later one, and whose bulletin is still in place, holds it.
-    if (played && turn.AlreadyBuiltFrom(*played)) return;
+    if (!played) {
+      turn.Take();
+    } else if (!turn.TakeUnlessBuiltFrom(*played)) {
+      return;
+    }
     DoorListFile list = OpenDoorList(LockMode::kShared);
     read.emplace(list.ReadStoredDoorRecords(0, kRecordCount));
     read_version = list.version();

@@ -70,6 +70,12 @@ class File {
   void Lock(LockMode mode) const;
   // The same, but false at once when another holds a lock in the way.
   bool TryLock(LockMode mode) const;
+  // Lets this description's lock go, the file kept open.
+  void Unlock() const;
+  // False when no other open file description holds an exclusive lock on
+  // the file, so a shared one would be had at once; true when one does, or
+  // where locks are flock() locks, which cannot be asked about.
+  bool MayBeLockedExclusively() const;
   struct stat Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;

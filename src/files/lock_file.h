@@ -64,6 +64,8 @@ class LockFile {
   const struct stat& info() const { return info_; }
   void Lock(LockMode mode) const { file_.Lock(mode); }
   bool TryLock(LockMode mode) const { return file_.TryLock(mode); }
+  void Unlock() const { file_.Unlock(); }
+  bool MayBeLockedExclusively() const { return file_.MayBeLockedExclusively(); }
   void Close() { file_.Close(); }
 
   LockFileState ReadState() const;

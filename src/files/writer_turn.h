@@ -30,6 +30,12 @@ class WriterTurn {
   bool TryTake();
   // Takes the turn, waiting for it; not had within the lock timeout: error 5.
   void Take();
+  // For a writer that came when its source was at `version`: false once the
+  // file in place is seen to be built from that version or a later one (the
+  // turn then not held); else true with the turn taken. Waits while another
+  // writer has the turn, beside the other waiters rather than in line with
+  // them, so all that the build in progress serves leave when it ends.
+  bool TakeUnlessBuiltFrom(const SourceVersion& version);
 
   // While the turn is held: what the file under the name is (nothing while
   // there is none), as lstat says.

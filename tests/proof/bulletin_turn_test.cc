@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,37 @@ bool WaitUntilALockIsHeldOn(const std::string& path) {
 std::string BulletinOfTheListNow() {
   EXPECT_EQ(RunDoorTallyBinary({"/B", "expected.ans"}).status, 0);
   return ReadFileBytes("expected.ans");
+}
+
+// The plays traced into `logs` (strace -e trace=rename) moved one bulletin
+// into place between them.
+void ExpectOneBuildIn(const std::vector<std::string>& logs) {
+  std::string renames;
+  for (const std::string& log : logs) renames += ReadFileBytes(log);
+  std::size_t builds = 0;
+  for (std::size_t at = renames.find("rename("); at != std::string::npos;
+       at = renames.find("rename(", at + 1)) {
+    ++builds;
+  }
+  EXPECT_EQ(builds, 1u) << renames;
+}
+
+// The plays traced into `logs` (strace -y -e trace=fcntl) never asked for a
+// share of the turn. Only record locks name their kind in the trace: flock()
+// cannot be asked who holds what, so there a waiter looks each time.
+void ExpectNoShareOfTheTurnIn(const std::vector<std::string>& logs) {
+  for (const std::string& log : logs) {
+    const std::string calls = ReadFileBytes(log);
+    for (std::size_t at = 0; at < calls.size();) {
+      const std::size_t end = std::min(calls.find('\n', at), calls.size());
+      const std::string call = calls.substr(at, end - at);
+      const bool share_of_the_turn = call.find(".doors.ans.lock>") != std::string::npos &&
+                                     call.find("SETLK") != std::string::npos &&
+                                     call.find("F_RDLCK") != std::string::npos;
+      EXPECT_FALSE(share_of_the_turn) << call;
+      at = end + 1;
+    }
+  }
 }
 
 testing::RunOptions Traced(const std::vector<std::string>& strace_options) {
@@ -121,13 +153,92 @@ TEST(BulletinTurnTest, PlaysThatWaitedTogetherMakeOneBuild) {
     }
   }
   for (const testing::RunningDoorTally& play : plays) EXPECT_EQ(WaitForDoorTally(play).status, 0);
-  const std::string renames = ReadFileBytes("first.log") + ReadFileBytes("second.log");
-  std::size_t builds = 0;
-  for (std::size_t at = renames.find("rename("); at != std::string::npos;
-       at = renames.find("rename(", at + 1)) {
-    ++builds;
+  ExpectOneBuildIn({"first.log", "second.log"});
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 2);
+  EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
+}
+
+// A writer holds the turn while a play waits; it then records a build that
+// shows the play and keeps a share of the lock until the play has ended, so
+// the turn is never free for the play: the play must learn from its look,
+// beside the writer, that its work is done.
+TEST(BulletinTurnTest, AWaiterWhosePlayABuildShowsLeavesWithoutTakingTheTurn) {
+  if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the play wait";
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  int to_writer[2];
+  int from_writer[2];
+  ASSERT_EQ(pipe(to_writer), 0);
+  ASSERT_EQ(pipe(from_writer), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(to_writer[1]);
+    close(from_writer[0]);
+    char step = 0;
+    WriterTurn turn("doors.ans");
+    if (!turn.TryTake()) _exit(1);
+    (void)!write(from_writer[1], "t", 1);
+    if (read(to_writer[0], &step, 1) != 1) _exit(1);
+    // A build's record: the list as it stands now, the play counted.
+    DoorListFile list = OpenDoorList(LockMode::kShared);
+    const SourceVersion read_version = list.version();
+    list.CloseDoorList();
+    struct stat built {};
+    if (lstat("doors.ans", &built) != 0) _exit(1);
+    turn.RecordBuild(read_version, built);
+    if (!turn.lock_file().TryLock(LockMode::kShared)) _exit(1);
+    (void)!write(from_writer[1], "s", 1);
+    while (read(to_writer[0], &step, 1) > 0) {
+    }
+    _exit(0);
   }
-  EXPECT_EQ(builds, 1u) << renames;
+  close(to_writer[0]);
+  close(from_writer[1]);
+  char step = 0;
+  ASSERT_EQ(read(from_writer[0], &step, 1), 1);
+  struct stat before {};
+  ASSERT_EQ(stat("doors.ans", &before), 0);
+  const testing::RunningDoorTally play = StartDoorTallyBinary({"node1", "1", "doors.ans"});
+  EXPECT_TRUE(testing::WaitUntilWaitersOn("doors.ans", 1));
+  ASSERT_EQ(write(to_writer[1], "g", 1), 1);
+  ASSERT_EQ(read(from_writer[0], &step, 1), 1);
+  EXPECT_EQ(step, 's');
+  EXPECT_EQ(WaitForDoorTally(play).status, 0);  // the writer's share still held
+  close(to_writer[1]);
+  close(from_writer[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_EQ(status, 0);
+  struct stat after {};
+  ASSERT_EQ(stat("doors.ans", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the play built nothing
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 2);
+}
+
+// Two plays come while another waiter's look at the turn lasts: with only
+// waiters in its way, each waits in line for the turn (it is seen waiting,
+// not spinning) without taking a share that would keep the others from it,
+// and the one that has it second finds the first one's build done.
+TEST(BulletinTurnTest, PlaysThatFindOnlyWaitersInTheWayWaitInLineAndMakeOneBuild) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
+  testing::ScopedTempDir dir;
+  testing::MakeBoard();
+  ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+  std::vector<testing::RunningDoorTally> plays;
+  {
+    const testing::LockHolder look("doors.ans", LockMode::kShared);
+    ASSERT_TRUE(look.ready());
+    for (const char* log : {"first.log", "second.log"}) {
+      plays.push_back(StartDoorTallyBinary({"node1", "2", "doors.ans"},
+                                           Traced({"-o", log, "-y", "-e", "trace=rename,fcntl"})));
+      ASSERT_TRUE(testing::WaitUntilWaitersOn("doors.ans", static_cast<int>(plays.size())));
+    }
+  }
+  for (const testing::RunningDoorTally& play : plays) EXPECT_EQ(WaitForDoorTally(play).status, 0);
+  ExpectOneBuildIn({"first.log", "second.log"});
+  ExpectNoShareOfTheTurnIn({"first.log", "second.log"});
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 2);
   EXPECT_EQ(ReadFileBytes("doors.ans"), BulletinOfTheListNow());
 }
@@ -147,6 +258,20 @@ TEST(BulletinTurnTest, AfterALonePlayTheTurnShowsTheListAsBuilt) {
     ASSERT_TRUE(turn.TryTake());
     EXPECT_TRUE(turn.AlreadyBuiltFrom(now));
   }
+}
+
+// What the turn says of the file is what was under the name when it was last
+// had: a waiter looks more than once, and a bulletin gone since an earlier
+// look must be made anew, not replaced.
+TEST(BulletinTurnTest, TheTurnShowsTheFileAsItWasWhenLastHad) {
+  testing::ScopedTempDir dir;
+  testing::WriteFileBytes("doors.ans", "built");
+  WriterTurn turn("doors.ans");
+  ASSERT_TRUE(turn.TryTake());
+  ASSERT_TRUE(turn.file_info().has_value());
+  ASSERT_EQ(unlink("doors.ans"), 0);
+  ASSERT_TRUE(turn.TryTake());  // had again, as a waiter has it after a look
+  EXPECT_FALSE(turn.file_info().has_value());
 }
 
 // What a waiting play learns from the turn: its play is shown only by the
