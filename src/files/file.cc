@@ -139,7 +139,7 @@ int ReleaseLock(int fd) {
   struct flock lock {};
   lock.l_type = F_UNLCK;
   lock.l_whence = SEEK_SET;
-  return FaultDue() ? -1 : fcntl(fd, F_OFD_SETLK, &lock);
+  return SystemCall([&] { return fcntl(fd, F_OFD_SETLK, &lock); });
 }
 // 1 when another description holds an exclusive lock in the way of a shared
 // one, 0 when none does, -1 on failure.
@@ -147,7 +147,7 @@ int ExclusiveLockHeld(int fd) {
   struct flock lock {};
   lock.l_type = F_RDLCK;
   lock.l_whence = SEEK_SET;
-  if (FaultDue() || fcntl(fd, F_OFD_GETLK, &lock) != 0) return -1;
+  if (SystemCall([&] { return fcntl(fd, F_OFD_GETLK, &lock); }) != 0) return -1;
   return lock.l_type == F_UNLCK ? 0 : 1;
 }
 #else
@@ -156,7 +156,9 @@ int RequestLock(int fd, LockMode mode, bool wait) {
   if (wait) return FaultDue() ? -1 : flock(fd, kind);
   return SystemCall([&] { return flock(fd, kind | LOCK_NB); });
 }
-int ReleaseLock(int fd) { return FaultDue() ? -1 : flock(fd, LOCK_UN); }
+int ReleaseLock(int fd) {
+  return SystemCall([&] { return flock(fd, LOCK_UN); });
+}
 // flock() cannot be asked who holds what: as if an exclusive lock were held.
 int ExclusiveLockHeld(int) { return 1; }
 #endif
@@ -275,12 +277,12 @@ void File::Lock(LockMode mode) const {
 bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false), path_); }
 
 void File::Unlock() const {
-  if (ReleaseLock(fd_) != 0) RaiseSystemError(IoOp::kOther);
+  if (ReleaseLock(fd_) != 0) RaiseSystemError(FileOp::kLock, path_);
 }
 
 bool File::MayBeLockedExclusively() const {
   const int held = ExclusiveLockHeld(fd_);
-  if (held < 0) RaiseSystemError(IoOp::kOther);
+  if (held < 0) RaiseSystemError(FileOp::kLock, path_);
   return held == 1;
 }
 
