@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 
 #include "files/atomic_file.h"
@@ -104,11 +103,37 @@ void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
   }
 }
 
+namespace {
+
+// `folder` as an absolute path with no "." or ".." step, by its name alone
+// (no link followed), as a play's walk reaches it from `here`. Made by hand:
+// std::filesystem would bring the C++ library's streams and locales into
+// the binary, set up at the start of every play.
+std::string LexicallyAbsolute(const std::string& here, const std::string& folder) {
+  const std::string joined = folder.starts_with('/') ? folder : here + "/" + folder;
+  std::vector<std::string_view> steps;
+  for (std::string_view rest = joined; !rest.empty();) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view step = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+  }
+  std::string absolute;
+  for (const std::string_view step : steps) {
+    absolute += '/';
+    absolute += step;
+  }
+  return absolute.empty() ? "/" : absolute;
+}
+
+}  // namespace
+
 void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder) {
-  const std::filesystem::path full = folder.starts_with('/') ? std::filesystem::path(folder)
-                                                             : std::filesystem::path(here) / folder;
-  std::string absolute = full.lexically_normal().string();
-  if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  const std::string absolute = LexicallyAbsolute(here, folder);
   for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;
        above = DirectoryOf(above)) {
     if (const std::optional<struct stat> info = StatPath(above);
