@@ -222,6 +222,7 @@ TEST(BulletinTurnTest, AWaiterWhosePlayABuildShowsLeavesWithoutTakingTheTurn) {
 // and the one that has it second finds the first one's build done.
 TEST(BulletinTurnTest, PlaysThatFindOnlyWaitersInTheWayWaitInLineAndMakeOneBuild) {
   if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  SKIP_UNDER_EMULATOR(testing::kStraceSeesTheEmulator);
   if (!testing::HaveProcLocks()) GTEST_SKIP() << "needs /proc/locks to see the plays wait";
   testing::ScopedTempDir dir;
   testing::MakeBoard();
