@@ -203,6 +203,12 @@ bool WaitUntilWaitersOn(const std::string& path, int waiters) {
   return false;
 }
 
+std::string WhyNoOtherAccounts() {
+  if (geteuid() != 0) return "other accounts need root to switch to them";
+  if (access("/usr/bin/setpriv", X_OK) != 0) return "setpriv is not installed";
+  return "";
+}
+
 RunOptions UnprivilegedRunIn(const std::string& dir) {
   const std::string copy = dir + "/doortally";
   std::filesystem::copy_file(DOORTALLY_BINARY, copy,

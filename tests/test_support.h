@@ -169,6 +169,15 @@ inline constexpr int kChildCannotReachProgram = 126;
 // as the words to put before a binary's path; none in a native build.
 std::vector<std::string> EmulatorWords();
 
+// The reason a test that runs the binary as other accounts (through
+// setpriv) cannot run here, or empty when it can.
+std::string WhyNoOtherAccounts();
+// Skips such a test, saying why.
+#define SKIP_UNLESS_OTHER_ACCOUNTS()                                        \
+  if (const std::string why = ::doortally::testing::WhyNoOtherAccounts(); \
+      !why.empty())                                                         \
+  GTEST_SKIP() << why
+
 // Skips a test that cannot be had under the emulator, saying why.
 #define SKIP_UNDER_EMULATOR(why)                      \
   if (!::doortally::testing::EmulatorWords().empty()) \

@@ -271,8 +271,7 @@ using testing::RunAsNode;
 class AccountsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    SKIP_UNLESS_OTHER_ACCOUNTS();
     chmod(scratch_.path().c_str(), 0755);  // the nodes reach the board through it
     std::filesystem::create_directory("board");
     std::filesystem::current_path("board");

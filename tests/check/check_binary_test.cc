@@ -282,8 +282,7 @@ TEST_F(CheckTest, TheCallerIsShownAsThePlayWouldRecordItUnderTheSettings) {
 class SharedBoardCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    SKIP_UNLESS_OTHER_ACCOUNTS();
     ASSERT_EQ(chmod(".", 0755), 0);
     std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
     for (const char* folder : {"doors", "text"}) {

@@ -38,8 +38,7 @@ std::optional<std::string> BytesIfAny(const std::string& path) {
 class HostileLinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    SKIP_UNLESS_OTHER_ACCOUNTS();
     ASSERT_EQ(chmod(".", 0755), 0);  // the nodes reach the board through it
     std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
     // Root's own, which no node may read or write.

@@ -41,8 +41,7 @@ using testing::kReader;
 class SharedBoardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    SKIP_UNLESS_OTHER_ACCOUNTS();
     chmod(scratch_.path().c_str(), 0755);
     std::filesystem::copy_file(DOORTALLY_BINARY, "doortally");
     std::filesystem::create_directory("board");

@@ -61,8 +61,7 @@ std::string Owner(uid_t owner, gid_t group, const std::string& mode) {
 class ErrorRowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "other accounts need root to switch to them";
-    if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+    SKIP_UNLESS_OTHER_ACCOUNTS();
     ASSERT_EQ(chmod(".", 0755), 0);
     base_ = std::filesystem::canonical(".").string();
     const RunResult reached = RunDoorTallyBinary({"--version"}, AsNode());

@@ -162,8 +162,7 @@ TEST(SystemLogTest, EveryErrorAndWarningWritesOneLineAndNoLogIsNoError) {
 // A node's play that rewrites the bulletin in place, in a menu folder that
 // only root may write, is counted, and says so at warning priority.
 TEST(SystemLogTest, ABulletinRewrittenInPlaceIsAWarning) {
-  if (geteuid() != 0) GTEST_SKIP() << "another account needs root to switch to it";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  SKIP_UNLESS_OTHER_ACCOUNTS();
   testing::ScopedTempDir dir;
   testing::MakeBoard();
   const int log_socket = BindTestLog(dir.path());
