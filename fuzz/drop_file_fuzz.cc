@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "bulletin/drop_file.h"
 #include "files/file.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "play/drop_file.h"
 
 namespace doortally::fuzz {
 
@@ -36,7 +36,7 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
     const Text name = ReadDoorSysUser(directory, choice);
     for (char c : name.view()) {
       const auto byte = static_cast<unsigned char>(c);
-      FUZZ_CHECK(byte >= 32 && byte != 127);       // no control character survives
+      FUZZ_CHECK(byte >= 32 && byte != 127);      // no control character survives
       FUZZ_CHECK(!(byte >= 'a' && byte <= 'z'));  // stored in capitals
     }
   }

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "bulletin/drop_file.h"
 #include "bulletin/row_line.h"
 #include "check/finding.h"
+#include "play/drop_file.h"
 
 namespace doortally {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "bulletin/bulletin_builder.h"
-#include "bulletin/drop_file.h"
 #include "bulletin/row_line.h"
 #include "files/file_access.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
+#include "play/drop_file.h"
 
 namespace doortally {
 namespace {

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
-#include "bulletin/play_recording.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/door_import.h"
@@ -17,6 +16,7 @@
 #include "files/break_flag.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
+#include "play/play_recording.h"
 #include "shell/banner.h"
 #include "shell/check_mode.h"
 #include "shell/door_number.h"

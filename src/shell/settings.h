@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "bulletin/drop_file.h"
 #include "bulletin/row_line.h"
 #include "console/charset.h"
+#include "play/drop_file.h"
 
 namespace doortally {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "bulletin/drop_file.h"
 #include "files/file.h"
 #include "files/run_error.h"
+#include "play/drop_file.h"
 #include "test_support.h"
 
 namespace doortally {

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
-#include "bulletin/play_recording.h"
 #include "console/console.h"
 #include "console/key_stroke.h"
 #include "editor/list_operations.h"
 #include "fake_terminal.h"
 #include "files/run_error.h"
+#include "play/play_recording.h"
 #include "shell/banner.h"
 #include "test_support.h"
 #include "windows/window_stack.h"

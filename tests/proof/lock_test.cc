@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
-#include "bulletin/play_recording.h"
 #include "doorlist/door_list_file.h"
 #include "doorlist/statistics_reset.h"
 #include "editor/list_operations.h"
 #include "files/file.h"
 #include "files/run_error.h"
+#include "play/play_recording.h"
 #include "shell/banner.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "bulletin/drop_file.h"
+#include "play/drop_file.h"
 
 #include <fcntl.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "bulletin/drop_file.h"
 #include "doorlist/door_list_file.h"
+#include "play/drop_file.h"
 
 namespace doortally {
 

@@ -1,12 +1,12 @@
-#include "bulletin/play_recording.h"
+#include "play/play_recording.h"
 
 #include <ctime>
 
-#include "bulletin/drop_file.h"
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
+#include "play/drop_file.h"
 
 namespace doortally {
 
@@ -44,10 +44,11 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
     if (!records[index].IsFreeSlot()) continue;
     const std::string door = std::to_string(record_index + 1);
     const std::string free = std::to_string(index + 1);
-    NoteRunWarning("door " + door + " lies at or past the first free door, door " + free +
-         ": its play is counted but no bulletin shows it; fix: name the free doors from door " +
-         free + " to door " + door +
-         " with doortally /E, or give the door's batch line a door before " + free);
+    NoteRunWarning(
+        "door " + door + " lies at or past the first free door, door " + free +
+        ": its play is counted but no bulletin shows it; fix: name the free doors from door " +
+        free + " to door " + door +
+        " with doortally /E, or give the door's batch line a door before " + free);
     return;
   }
 }

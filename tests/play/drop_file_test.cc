@@ -1,4 +1,4 @@
-#include "bulletin/drop_file.h"
+#include "play/drop_file.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,15 @@ TEST(DropFileTest, RealDropFilesGiveTheCallerInCapitals) {
     const char* name;
   };
   const Row rows[] = {
-      {"edandd", "JOHN STEPHENSON"},       // CR LF, 31 lines and comments
+      {"edandd", "JOHN STEPHENSON"},        // CR LF, 31 lines and comments
       {"cycon-odyssey", "CORPORAL CLEGG"},  // CR LF, 52 lines
       {"roo", "FRANK BOYD"},                // LF only, as Linux boards write it
       {"space-ace", "BEAN ZILLA"},          // mixed CR LF and LF
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(ReadDoorSysUser(testing::TestDataPath(std::string("real/doorsys/") + row.folder)).str(),
-              row.name)
+    EXPECT_EQ(
+        ReadDoorSysUser(testing::TestDataPath(std::string("real/doorsys/") + row.folder)).str(),
+        row.name)
         << row.folder;
   }
 }
