@@ -6,9 +6,10 @@
 // list and the history read under its shared lock agree.
 //
 // A play's cost must not grow with the history's length: period counts come
-// from a summary beside the history that the first play of each day makes
-// (under the play's exclusive lock, with the day's trim), plus the lines
-// appended since it was made.
+// from a summary beside the history of the days before today, made by the
+// first reader of each day (atomically; two that make it at once make the
+// same), plus the lines appended since. A history replaced by its trim is
+// another file, so its summary is made anew.
 #pragma once
 
 #include <map>
@@ -49,12 +50,5 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
 // The latest `count` counted plays, newest first, read from the history's
 // end (its cost does not grow with the history's length).
 std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int count);
-
-// Once a day, under the play's exclusive lock of the list: lines older than
-// keep_days are dropped, atomically (the history is replaced, never edited),
-// and the summary for `days` is made anew. A no-op (one small read) when
-// today's is already made.
-void MaintainHistory(const HistorySettings& history, const std::vector<int>& days,
-                     const LocalDate& today);
 
 }  // namespace doortally
