@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bulletin/bulletin_builder.h"
+#include "bulletin/board_outputs.h"
+#include "bulletin/publisher.h"
 #include "config/board_config.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
@@ -40,18 +41,21 @@ Charset report_charset = Charset::kUtf8;
 using Words = std::vector<std::string>;
 
 void RunPlayMode(const Words& words) {
-  // Before anything is touched: a wrong setting, or a bulletin path that
-  // would overwrite the door list or the template, changes nothing.
+  // Before anything is touched: a wrong setting, a doortally.ini that is
+  // wrong or not to be trusted, or an output path that would overwrite one
+  // of the board's own files, changes nothing.
   const CallerChoice caller = CallerSetting();
   const DisplayCodes codes = CodesSetting();
   const int door = ParseDoorNumber(words[1]);
-  const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
-  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller), codes);
+  const BoardConfig config = ReadBoardConfig();
+  const std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
+  Publish(outputs, RecordPlay(door - 1, words[0], caller));
 }
 
-// The bulletin exactly as a play leaves it, with nothing recorded.
+// Every output exactly as a play leaves it, with nothing recorded.
 void RunBulletinMode(const Words& words) {
-  BuildBulletin(words[1], kStartupBanner, CodesSetting());
+  const DisplayCodes codes = CodesSetting();
+  Publish(BoardOutputs(words[1], ReadBoardConfig(), kStartupBanner, codes));
 }
 
 // The terminal comes first, so that with none (or a wrong charset setting)
