@@ -1,6 +1,7 @@
 // Where a renderer puts an output's bytes: straight into the buffered writer
 // of the file that replaces the output, or into memory for an output made
-// from another one's bytes (a web page of a bulletin).
+// from another one's bytes (a web page of a bulletin). A plain branch, not a
+// virtual call: the door bulletin asks for room a thousand times a play.
 #pragma once
 
 #include <cstddef>
@@ -8,39 +9,24 @@
 #include <string>
 
 #include "files/buffered_writer.h"
-#include "files/file.h"
 
 namespace doortally {
 
 class ByteSink {
  public:
+  explicit ByteSink(BufferedWriter& file) : file_(&file) {}
+  explicit ByteSink(std::string& memory) : memory_(&memory) {}
+
   // Room for `size` more bytes at the end, to be filled before the next call.
-  virtual std::span<char> Extend(std::size_t size) = 0;
-
- protected:
-  ~ByteSink() = default;
-};
-
-class FileSink final : public ByteSink {
- public:
-  explicit FileSink(const File& file) : writer_(file) {}
-  std::span<char> Extend(std::size_t size) override { return writer_.Extend(size); }
-  void Flush() { writer_.Flush(); }
-
- private:
-  BufferedWriter writer_;
-};
-
-class MemorySink final : public ByteSink {
- public:
-  std::span<char> Extend(std::size_t size) override {
-    bytes_.resize(bytes_.size() + size);
-    return std::span<char>(bytes_).last(size);
+  std::span<char> Extend(std::size_t size) {
+    if (file_ != nullptr) return file_->Extend(size);
+    memory_->resize(memory_->size() + size);
+    return std::span<char>(*memory_).last(size);
   }
-  const std::string& bytes() const { return bytes_; }
 
  private:
-  std::string bytes_;
+  BufferedWriter* file_ = nullptr;
+  std::string* memory_ = nullptr;
 };
 
 }  // namespace doortally

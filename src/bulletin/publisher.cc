@@ -6,6 +6,7 @@
 #include <deque>
 #include <utility>
 
+#include "files/buffered_writer.h"
 #include "files/file_rewrite.h"
 #include "files/run_error.h"
 #include "files/writer_turn.h"
@@ -127,9 +128,10 @@ void Publish(const std::vector<Output>& outputs, std::optional<DoorListFile> rec
     const WriterTurn& turn = publication.turn;
     FileRewrite& file = files.emplace_back(
         ResolvedPath{publication.output->target.path, turn.file_info()}, turn.lock_file());
-    FileSink out(file.file());
+    BufferedWriter writer(file.file());
+    ByteSink out(writer);
     publication.output->renderer->Render(board, out);
-    out.Flush();
+    writer.Flush();
   }
   auto file = files.begin();
   for (const Publication& publication : publications) {

@@ -5,6 +5,7 @@
 // the banner. Lines end with CR LF. What a row holds is the renderer's.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "bulletin/byte_sink.h"
 #include "bulletin/row_line.h"
+#include "files/break_flag.h"
 #include "files/file.h"
 
 namespace doortally {
@@ -20,10 +22,24 @@ namespace doortally {
 // (without its line end) with where its placeholders stand.
 std::vector<TemplateLine> ReadTemplate(File file);
 
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // Room in the output for the next line of `size` characters, its line end
-// already behind it, for the line to be made right there.
-std::span<char> NewLine(ByteSink& out, std::size_t size);
-void WriteLine(ByteSink& out, std::string_view line);
+// already behind it, for the line to be made right there. Inline, as the
+// walk is: they run for every line of every bulletin (always inlined, since
+// GCC at -O2 otherwise calls it, 30,000 more instructions in a full board's
+// play).
+[[gnu::always_inline]] inline std::span<char> NewLine(ByteSink& out, std::size_t size) {
+  // Between lines a break tears nothing: the temporary file just goes.
+  ThrowIfBreakRequested();
+  const std::span<char> room = out.Extend(size + kLineEnd.size());
+  std::copy(kLineEnd.begin(), kLineEnd.end(), room.begin() + static_cast<std::ptrdiff_t>(size));
+  return room.first(size);
+}
+
+inline void WriteLine(ByteSink& out, std::string_view line) {
+  std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
+}
 
 class TemplateWalk {
  public:
@@ -33,7 +49,22 @@ class TemplateWalk {
   // Nothing once a whole pass from the first line to the end met no row
   // line: such a template has no place for a row, and copying it again
   // would never end.
-  const TemplateLine* NextRowLine();
+  const TemplateLine* NextRowLine() {
+    for (;;) {
+      if (AtEnd()) {
+        if (!row_line_since_top_) return nullptr;
+        next_ = 0;
+        row_line_since_top_ = false;
+        continue;
+      }
+      const TemplateLine& line = lines_[next_++];
+      if (line.is_row_line()) {
+        row_line_since_top_ = true;
+        return &line;
+      }
+      WriteLine(out_, line.text());
+    }
+  }
   // Where `line`, one that NextRowLine gave, stands in the template.
   std::size_t IndexOf(const TemplateLine* line) const {
     return static_cast<std::size_t>(line - lines_.data());

@@ -99,9 +99,10 @@ class ExtraBulletinTest : public ::testing::Test {
     const std::vector<HistoryEntry> recent = Recent();
     ExtraBulletinRenderer renderer(bulletin, "BANNER", codes);
     renderer.Open();
-    MemorySink out;
+    std::string bytes;
+    ByteSink out(bytes);
     renderer.Render({records, periods, recent, "2026-12-25"}, out);
-    return out.bytes();
+    return bytes;
   }
 
   ScopedTempDir dir_;
