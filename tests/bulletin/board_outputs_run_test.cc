@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/play_burst.h"
 #include "shell/banner.h"
 #include "test_support.h"
 
@@ -156,28 +157,8 @@ TEST_F(BoardOutputsRunTest, AfterEachBurstOfPlaysEveryOutputShowsTheLastList) {
   }
   const std::vector<std::string> outputs = {"doors.ans", "text/top.ans", "names.out"};
   for (int burst = 0; burst < 10; ++burst) {
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> nodes;
-    for (int node = 1; node <= kNodes; ++node) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        close(start[1]);
-        char go;
-        (void)!read(start[0], &go, 1);  // all start together
-        const RunResult run = RunDoorTallyBinary(
-            {"node" + std::to_string(node), std::to_string(1 + node % 3), "doors.ans"});
-        _exit(run.status == 0 ? 0 : 1);
-      }
-      nodes.push_back(pid);
-    }
-    close(start[0]);
-    close(start[1]);
-    for (const pid_t pid : nodes) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(testing::PlayBurst(
+        kNodes, [](int node) { return 1 + node % 3; }, "doors.ans"));
     std::vector<std::string> after_burst;
     for (const std::string& output : outputs) after_burst.push_back(ReadFileBytes(output));
     ASSERT_EQ(RunDoorTallyBinary({"/B", "doors.ans"}).status, 0);
