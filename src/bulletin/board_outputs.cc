@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <memory>
 #include <optional>
 
 #include "bulletin/board_files.h"
@@ -40,11 +39,11 @@ std::vector<Output> BoardOutputs(const std::string& door_bulletin_path, const Bo
                                  std::string_view banner, DisplayCodes codes) {
   const std::vector<BoardFile> board_files = ProtectedBoardFiles(config);
   std::vector<Output> outputs;
-  outputs.push_back({ResolveOutputPath(door_bulletin_path, board_files),
-                     std::make_shared<DoorBulletin>(banner, codes)});
+  outputs.push_back(
+      {ResolveOutputPath(door_bulletin_path, board_files), DoorBulletin(banner, codes)});
   for (const ExtraBulletin& bulletin : config.bulletins) {
     outputs.push_back({ResolveOutputPath(bulletin.output_path, board_files),
-                       std::make_shared<ExtraBulletinRenderer>(bulletin, banner, codes)});
+                       ExtraBulletinRenderer(bulletin, banner, codes)});
   }
   if (outputs.size() > 1) RefuseTwiceNamed(outputs);
   return outputs;

@@ -1,6 +1,5 @@
 #include "bulletin/bulletin_builder.h"
 
-#include <memory>
 #include <vector>
 
 #include "bulletin/board_files.h"
@@ -18,7 +17,8 @@ void BuildBulletin(const std::string& bulletin_path, std::string_view banner, Di
 
 void BuildBulletin(const ResolvedPath& bulletin, std::string_view banner,
                    std::optional<DoorListFile> recorded, DisplayCodes codes) {
-  const std::vector<Output> outputs = {{bulletin, std::make_shared<DoorBulletin>(banner, codes)}};
+  std::vector<Output> outputs;
+  outputs.push_back({bulletin, DoorBulletin(banner, codes)});
   Publish(outputs, std::move(recorded));
 }
 

@@ -19,16 +19,17 @@ namespace doortally {
 // case variant).
 inline constexpr std::string_view kTemplateName = "qtbull.ans";
 
-class DoorBulletin final : public Renderer {
+class DoorBulletin {
  public:
   // Callers' names are shown so that they form no code of `codes`, the set
   // the board expands in the bulletin (ShownPlayerName).
   DoorBulletin(std::string_view banner, DisplayCodes codes) : banner_(banner), codes_(codes) {}
 
   // A missing template is error 2.
-  void Open() override;
+  void Open();
   // A short list with no free slot before its end is error 100.
-  void Render(const BoardRead& read, ByteSink& out) override;
+  void AddNeeds(HistoryNeeds&) const {}  // none
+  void Render(const BoardRead& read, ByteSink& out);
 
  private:
   std::string banner_;

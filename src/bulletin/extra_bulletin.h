@@ -15,7 +15,7 @@
 
 namespace doortally {
 
-class ExtraBulletinRenderer final : public Renderer {
+class ExtraBulletinRenderer {
  public:
   // A callers bulletin ordered by recent plays is BadBoardConfig: the
   // history's figures keep no caller's latest play.
@@ -23,9 +23,9 @@ class ExtraBulletinRenderer final : public Renderer {
 
   // The template, looked up as the door bulletin's is (its exact name or a
   // case variant in its folder); a missing one is error 2.
-  void Open() override;
-  void AddNeeds(HistoryNeeds& needs) const override;
-  void Render(const BoardRead& read, ByteSink& out) override;
+  void Open();
+  void AddNeeds(HistoryNeeds& needs) const;
+  void Render(const BoardRead& read, ByteSink& out);
 
  private:
   ExtraBulletin bulletin_;

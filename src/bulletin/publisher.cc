@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <utility>
+#include <variant>
 
 #include "files/buffered_writer.h"
 #include "files/file_rewrite.h"
@@ -16,7 +17,7 @@ namespace {
 
 // One output in the run: its turn, and whether this run holds it.
 struct Publication {
-  const Output* output;
+  Output* output;
   WriterTurn turn;
   bool held = false;
 };
@@ -62,7 +63,9 @@ HistoryFigures ReadFigures(const std::vector<Publication>& publications,
                            const HistoryReader& read_history) {
   HistoryNeeds needs;
   for (const Publication& publication : publications) {
-    if (publication.held) publication.output->renderer->AddNeeds(needs);
+    if (!publication.held) continue;
+    std::visit([&](const auto& renderer) { renderer.AddNeeds(needs); },
+               publication.output->renderer);
   }
   if (needs.empty() || !read_history) return {};
   return read_history(needs);
@@ -84,13 +87,15 @@ void ReadList(const DoorListFile& list, const std::vector<Publication>& publicat
 
 }  // namespace
 
-void Publish(const std::vector<Output>& outputs, std::optional<DoorListFile> recorded,
+void Publish(std::vector<Output>& outputs, std::optional<DoorListFile> recorded,
              const HistoryReader& read_history) {
   const std::optional<SourceVersion> played =
       recorded ? std::optional<SourceVersion>(recorded->version()) : std::nullopt;
   // Readers may share the list from here on.
   if (recorded && !recorded->ShareLock()) recorded.reset();
-  for (const Output& output : outputs) output.renderer->Open();
+  for (Output& output : outputs) {
+    std::visit([](auto& renderer) { renderer.Open(); }, output.renderer);
+  }
   // Anything but a plain file where an output goes is refused, as a folder
   // there is.
   for (const Output& output : outputs) {
@@ -103,7 +108,7 @@ void Publish(const std::vector<Output>& outputs, std::optional<DoorListFile> rec
   // a build that read an older list never moves its file over a newer one.
   std::vector<Publication> publications;
   publications.reserve(outputs.size());
-  for (const Output& output : outputs) publications.push_back({&output, WriterTurn(output.target)});
+  for (Output& output : outputs) publications.push_back({&output, WriterTurn(output.target)});
   std::sort(publications.begin(), publications.end(), TakenBefore);
 
   ListRead read;
@@ -130,7 +135,7 @@ void Publish(const std::vector<Output>& outputs, std::optional<DoorListFile> rec
         ResolvedPath{publication.output->target.path, turn.file_info()}, turn.lock_file());
     BufferedWriter writer(file.file());
     ByteSink out(writer);
-    publication.output->renderer->Render(board, out);
+    std::visit([&](auto& renderer) { renderer.Render(board, out); }, publication.output->renderer);
     writer.Flush();
   }
   auto file = files.begin();

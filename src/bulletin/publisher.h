@@ -10,19 +10,24 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
+#include "bulletin/door_bulletin.h"
+#include "bulletin/extra_bulletin.h"
 #include "bulletin/renderer.h"
 #include "doorlist/door_list_file.h"
 #include "files/file.h"
 
 namespace doortally {
 
+// Each renderer of renderer.h.
+using Renderer = std::variant<DoorBulletin, ExtraBulletinRenderer>;
+
 struct Output {
   ResolvedPath target;  // resolved and checked (ResolveOutputPath)
-  std::shared_ptr<Renderer> renderer;
+  Renderer renderer;
 };
 
 // What the renderers need of the play history, read under the list's lock.
@@ -52,8 +57,7 @@ using HistoryReader = std::function<HistoryFigures(const HistoryNeeds&)>;
 // build of any of the outputs is under way, so the play never waits for the
 // lock a second time. `read_history`, when the renderers need anything of
 // the history, is called inside the same shared lock of the list.
-void Publish(const std::vector<Output>& outputs,
-             std::optional<DoorListFile> recorded = std::nullopt,
+void Publish(std::vector<Output>& outputs, std::optional<DoorListFile> recorded = std::nullopt,
              const HistoryReader& read_history = nullptr);
 
 }  // namespace doortally

@@ -3,6 +3,15 @@
 // history, read under the same lock. A renderer turns that into an output's
 // bytes; the publishing (turns, the read, the atomic replace) is the
 // publisher's alone.
+//
+// Every renderer has the same three members: Open() opens what the output is
+// made from (its template), after the play is counted and before any output
+// is touched, so a missing one ends the run with every output as it was;
+// AddNeeds(HistoryNeeds&) says what it shows of the history; and
+// Render(const BoardRead&, ByteSink&) makes the output's bytes, more than once
+// if asked (a bulletin and its web page). The publisher holds them as one
+// variant (publisher.h), not behind virtual calls: a play's renderer is
+// reached once per run.
 #pragma once
 
 #include <span>
@@ -34,19 +43,6 @@ struct BoardRead {
   // The stats of the last `days` days; all zero when the history was not
   // read for it (it is off).
   const PeriodStats& Period(int days) const;
-};
-
-class Renderer {
- public:
-  virtual ~Renderer() = default;
-  // Opens what the output is made from (its template), after the play is
-  // counted and before any output is touched: a missing one ends the run
-  // with every output as it was. Called once or more.
-  virtual void Open() {}
-  virtual void AddNeeds(HistoryNeeds&) const {}
-  // The output's bytes from `read`; may be called more than once (a
-  // bulletin and its web page).
-  virtual void Render(const BoardRead& read, ByteSink& out) = 0;
 };
 
 }  // namespace doortally

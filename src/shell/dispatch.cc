@@ -48,14 +48,15 @@ void RunPlayMode(const Words& words) {
   const DisplayCodes codes = CodesSetting();
   const int door = ParseDoorNumber(words[1]);
   const BoardConfig config = ReadBoardConfig();
-  const std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
+  std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
   Publish(outputs, RecordPlay(door - 1, words[0], caller));
 }
 
 // Every output exactly as a play leaves it, with nothing recorded.
 void RunBulletinMode(const Words& words) {
   const DisplayCodes codes = CodesSetting();
-  Publish(BoardOutputs(words[1], ReadBoardConfig(), kStartupBanner, codes));
+  std::vector<Output> outputs = BoardOutputs(words[1], ReadBoardConfig(), kStartupBanner, codes);
+  Publish(outputs);
 }
 
 // The terminal comes first, so that with none (or a wrong charset setting)
