@@ -1,9 +1,8 @@
 #include "shell/system_log.h"
 
 #include <syslog.h>
-#include <unistd.h>
 
-#include "console/write_all.h"
+#include "console/standard_streams.h"
 #include "files/run_warnings.h"
 
 namespace doortally {
@@ -49,7 +48,7 @@ void LogNotices(std::span<const RunNotice> notices) {
 void WriteNoticesToStandardError(std::span<const RunNotice> notices) {
   std::string text;
   for (const RunNotice& notice : notices) text += "doortally: " + notice.line + "\n";
-  if (!text.empty()) WriteAll(STDERR_FILENO, text);
+  if (!text.empty()) WriteToStream(StandardStream::kError, text);
 }
 
 }  // namespace doortally
