@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <ctime>
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -237,30 +238,23 @@ std::string HistoryNameInCp437(std::string_view name) {
 }
 
 std::string FirstDayOfPeriod(const std::string& today, int days) {
-  std::tm day{};
   int year = 0;
-  int month = 0;
-  int mday = 0;
+  unsigned month = 0;
+  unsigned day = 0;
   const char* text = today.data();
   const char* end = text + today.size();
-  const auto year_end = std::from_chars(text, end, year);
-  if (today.size() != 10 || year_end.ptr != text + 4 ||
+  if (today.size() != 10 || std::from_chars(text, text + 4, year).ptr != text + 4 ||
       std::from_chars(text + 5, text + 7, month).ptr != text + 7 ||
-      std::from_chars(text + 8, end, mday).ptr != end) {
+      std::from_chars(text + 8, end, day).ptr != end) {
     return "";
   }
-  day.tm_year = year - 1900;
-  day.tm_mon = month - 1;
-  day.tm_mday = mday - (days - 1);
-  day.tm_hour = 12;
-  // Calendar arithmetic alone: timegm knows no time zone and normalises
-  // the day of the month.
-  const std::time_t noon = timegm(&day);
-  std::tm first{};
-  gmtime_r(&noon, &first);
+  // Calendar arithmetic alone, in no time zone.
+  using namespace std::chrono;
+  const year_month_day first{sys_days{std::chrono::year{year} / month / day} -
+                             std::chrono::days{days - 1}};
   char out[48];
-  std::snprintf(out, sizeof out, "%04d-%02d-%02d", first.tm_year + 1900, first.tm_mon + 1,
-                first.tm_mday);
+  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(first.year()),
+                static_cast<unsigned>(first.month()), static_cast<unsigned>(first.day()));
   return out;
 }
 
