@@ -148,9 +148,13 @@ TEST_F(BoardOutputsRunTest, AMissingFurtherTemplateEndsThePlayAfterTheCountWithE
 }
 
 // Simultaneous plays on many nodes: once each burst is over, every output on
-// disk is the one a fresh build of the list makes, never an older one.
+// disk is the one a fresh build of the list makes, never an older one. Half
+// the nodes spell the door bulletin's path so that it sorts after the
+// others': the turns are taken in the order of the files, not of their
+// names, so no two runs wait for each other in a ring.
 TEST_F(BoardOutputsRunTest, AfterEachBurstOfPlaysEveryOutputShowsTheLastList) {
   MakeBoardWithBulletins();
+  std::filesystem::create_directory("zz");
   constexpr int kNodes = 12;
   for (int node = 2; node <= kNodes; ++node) {
     testing::WriteDropFile("node" + std::to_string(node), "Caller");
@@ -158,7 +162,8 @@ TEST_F(BoardOutputsRunTest, AfterEachBurstOfPlaysEveryOutputShowsTheLastList) {
   const std::vector<std::string> outputs = {"doors.ans", "text/top.ans", "names.out"};
   for (int burst = 0; burst < 10; ++burst) {
     EXPECT_TRUE(testing::PlayBurst(
-        kNodes, [](int node) { return 1 + node % 3; }, "doors.ans"));
+        kNodes, [](int node) { return 1 + node % 3; },
+        [](int node) { return std::string(node % 2 == 0 ? "doors.ans" : "zz/../doors.ans"); }));
     std::vector<std::string> after_burst;
     for (const std::string& output : outputs) after_burst.push_back(ReadFileBytes(output));
     ASSERT_EQ(RunDoorTallyBinary({"/B", "doors.ans"}).status, 0);

@@ -544,7 +544,8 @@ TEST(BoardSafetyTest, AfterEachBurstOfPlaysTheBulletinShowsTheLastList) {
   constexpr int kNodesInABurst = 16;
   for (int burst = 0; burst < kBursts; ++burst) {
     EXPECT_TRUE(testing::PlayBurst(
-        kNodesInABurst, [](int node) { return 1 + node % 4; }, "doors.ans"));
+        kNodesInABurst, [](int node) { return 1 + node % 4; },
+        [](int) { return std::string("doors.ans"); }));
     BuildBulletin("fresh.ans", kStartupBanner);
     ASSERT_EQ(ReadFileBytes("doors.ans"), ReadFileBytes("fresh.ans")) << "burst " << burst;
     std::filesystem::remove("fresh.ans");

@@ -15,10 +15,10 @@
 namespace doortally::testing {
 
 // Runs a play on nodes 1 to `nodes` at once (drop files in "node1" and on,
-// the door `door_of(node)`, the bulletin `bulletin`) and waits for all; true
-// when every one ended with status 0.
+// the door `door_of(node)`, the bulletin `bulletin_of(node)`) and waits for
+// all; true when every one ended with status 0.
 inline bool PlayBurst(int nodes, const std::function<int(int)>& door_of,
-                      const std::string& bulletin) {
+                      const std::function<std::string(int)>& bulletin_of) {
   int start[2];
   if (pipe(start) != 0) return false;
   std::vector<pid_t> running;
@@ -29,7 +29,7 @@ inline bool PlayBurst(int nodes, const std::function<int(int)>& door_of,
       char go;
       (void)!read(start[0], &go, 1);  // all start together
       const RunResult run = RunDoorTallyBinary(
-          {"node" + std::to_string(node), std::to_string(door_of(node)), bulletin});
+          {"node" + std::to_string(node), std::to_string(door_of(node)), bulletin_of(node)});
       _exit(run.status == 0 ? 0 : 1);
     }
     running.push_back(pid);
