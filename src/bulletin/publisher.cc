@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <deque>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -127,12 +127,12 @@ void Publish(std::vector<Output>& outputs, std::optional<DoorListFile> recorded,
 
   const BoardRead board{*read.records, read.figures.periods, read.figures.recent,
                         read.figures.today};
-  std::deque<FileRewrite> files;
+  std::vector<std::unique_ptr<FileRewrite>> files;
   for (const Publication& publication : publications) {
     if (!publication.held) continue;
     const WriterTurn& turn = publication.turn;
-    FileRewrite& file = files.emplace_back(
-        ResolvedPath{publication.output->target.path, turn.file_info()}, turn.lock_file());
+    const FileRewrite& file = *files.emplace_back(std::make_unique<FileRewrite>(
+        ResolvedPath{publication.output->target.path, turn.file_info()}, turn.lock_file()));
     BufferedWriter writer(file.file());
     ByteSink out(writer);
     std::visit([&](auto& renderer) { renderer.Render(board, out); }, publication.output->renderer);
@@ -141,9 +141,9 @@ void Publish(std::vector<Output>& outputs, std::optional<DoorListFile> recorded,
   auto file = files.begin();
   for (const Publication& publication : publications) {
     if (!publication.held) continue;
-    file->Commit();
+    (*file)->Commit();
     // Only once the file is in place: a build killed before never counts.
-    publication.turn.RecordBuild(read.version, file->committed());
+    publication.turn.RecordBuild(read.version, (*file)->committed());
     ++file;
   }
 }
