@@ -1,7 +1,6 @@
 #include "check/board_check.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +13,7 @@
 #include "check/template_check.h"
 #include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -60,11 +60,12 @@ void NoteLetterCase(const FoundFile& found, std::string_view name, Findings& out
 
 // The board's players: this account, the list's owner, and when the group
 // may write the list, every account of that group.
-std::vector<Account> Players(const struct stat* list) {
+std::vector<Account> Players(const FileInfo* list) {
   std::vector<Account> players{RunningAccount()};
   if (!list) return players;
-  if (list->st_uid != geteuid() && list->st_uid != 0) players.push_back(UserAccount(list->st_uid));
-  if (list->st_mode & S_IWGRP) players.push_back(GroupAccount(list->st_gid));
+  if (list->owner != EffectiveAccount() && list->owner != 0)
+    players.push_back(UserAccount(list->owner));
+  if (list->permissions & kGroupWrite) players.push_back(GroupAccount(list->group));
   return players;
 }
 
@@ -94,7 +95,7 @@ int DoorsListed(const std::vector<DoorRecord>& records) {
   return static_cast<int>(free - records.begin());
 }
 
-void CheckRecords(const std::string& where, const struct stat& info,
+void CheckRecords(const std::string& where, const FileInfo& info,
                   const std::vector<DoorRecord>& records, Findings& out) {
   const int listed = DoorsListed(records);
   if (listed == static_cast<int>(records.size()) && records.size() < kRecordCount) {
@@ -125,7 +126,7 @@ Findings CheckBoard(const CheckRequest& request) {
   out.insert(out.begin(),
              {Verdict::kOk, here,
               "the board's folder, checked for the plays of " + Labels(judge.players()), ""});
-  if (const std::optional<struct stat> folder = StatPath(".")) judge.Exposure(here, *folder);
+  if (const std::optional<FileInfo> folder = StatPath(".")) judge.Exposure(here, *folder);
 
   std::optional<std::vector<DoorRecord>> records;
   if (!list) {

@@ -84,8 +84,7 @@ SourceVersion LockBeside(const ResolvedPath& list, LockMode mode, std::optional<
   lock.emplace(LockFile::Beside(list, kLockSuffix));
   lock->Lock(mode);
   const LockFileState state = lock->ReadState();
-  SourceVersion version{static_cast<std::uint64_t>(lock->info().st_dev),
-                        static_cast<std::uint64_t>(lock->info().st_ino), state.words[0]};
+  SourceVersion version{lock->info().id.device, lock->info().id.inode, state.words[0]};
   if (mode == LockMode::kExclusive) {
     // Counted before any write: a build that reads this count or a later
     // one reads what this batch wrote, since it reads under the lock.

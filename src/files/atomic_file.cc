@@ -10,6 +10,7 @@
 #include <random>
 
 #include "files/file.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
 
@@ -74,23 +75,23 @@ AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File& mo
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* model)
     : target_(std::move(target.path)), held_(held) {
   if (target.info) {
-    if (!S_ISREG(target.info->st_mode)) {
+    if (!target.info->IsPlainFile()) {
       RaiseRefusal(kAccessDenied, FileOp::kReplace, target_, "not a plain file",
                    "only a plain file is replaced: name another");
     }
     if (access(target_.c_str(), W_OK) != 0) RaiseSystemError(FileOp::kOpenToWrite, target_);
   }
   if (model) {
-    const struct stat info = model->Stat();
-    access_ = FileAccess::Of(model->path(), info.st_mode);
-    owner_ = Owner{info.st_uid, info.st_gid};
+    const FileInfo info = model->Stat();
+    access_ = FileAccess::Of(model->path(), info.permissions);
+    owner_ = Owner{info.owner, info.group};
   } else if (target.info) {
-    access_ = FileAccess::Of(target_, target.info->st_mode);
-    owner_ = Owner{target.info->st_uid, target.info->st_gid};
-  } else if (geteuid() == 0) {
+    access_ = FileAccess::Of(target_, target.info->permissions);
+    owner_ = Owner{target.info->owner, target.info->group};
+  } else if (EffectiveAccount() == 0) {
     // Root making a board's file makes it the board's, not root's.
-    if (const std::optional<struct stat> folder = StatPath(DirectoryOf(target_))) {
-      owner_ = Owner{folder->st_uid, folder->st_gid};
+    if (const std::optional<FileInfo> folder = StatPath(DirectoryOf(target_))) {
+      owner_ = Owner{folder->owner, folder->group};
     }
   }
   RemoveLeftoverTemporary(target_, held_.ReadState());
@@ -100,7 +101,7 @@ AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* mo
 void AtomicFile::OpenTemporary() {
   // An existing target's mode is set at the end; a new one takes the
   // umask's from the open.
-  const mode_t open_mode = access_ ? 0600 : 0666;
+  const Permissions open_mode = access_ ? 0600 : 0666;
 #if defined(O_TMPFILE)
   const int unnamed = OpenRetrying(DirectoryOf(target_), O_TMPFILE | O_RDWR, open_mode);
   if (unnamed >= 0) {
@@ -116,7 +117,7 @@ void AtomicFile::OpenTemporary() {
   NameTemporary(open_mode);
 }
 
-void AtomicFile::NameTemporary(mode_t open_mode) {
+void AtomicFile::NameTemporary(Permissions open_mode) {
   const std::string dir = DirectoryOf(target_);
   for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
     const std::string name = TemporaryName(target_, attempt);
@@ -168,7 +169,7 @@ void AtomicFile::Finish() {
   temp_.Sync();
   // Owner first: a change of owner may clear mode bits, which then come back.
   GiveOwner();
-  if (access_) access_->ApplyTo(temp_.fd(), target_);
+  if (access_) access_->ApplyTo(temp_, target_);
   if (!unnamed_) temp_.Close();
 }
 

@@ -9,14 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #include "files/break_flag.h"
+#include "files/file_info_posix.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -248,14 +249,14 @@ void File::Write(const void* data, std::size_t size) const {
   }
 }
 
-std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_size); }
+std::uint64_t File::Size() const { return Stat().size; }
 
-struct stat File::Stat() const {
+FileInfo File::Stat() const {
   struct stat info;
   if (SystemCall([&] { return fstat(fd_, &info); }) != 0) {
     RaiseSystemError(FileOp::kLookUp, path_);
   }
-  return info;
+  return FileInfoOf(info);
 }
 
 void File::Sync() const {
@@ -287,8 +288,8 @@ bool File::MayBeLockedExclusively() const {
 }
 
 bool File::StillNamedBy(const std::string& path) const {
-  const struct stat opened = Stat();
-  const std::optional<struct stat> named = StatPath(path);
+  const FileInfo opened = Stat();
+  const std::optional<FileInfo> named = StatPath(path);
   return named && SameFile(*named, opened);
 }
 
@@ -319,11 +320,14 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+std::optional<FileInfo> StatName(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) return FileInfoOf(info);
+  if (errno != ENOENT) RaiseSystemError(FileOp::kLookUp, path);
+  return std::nullopt;
 }
 
-std::optional<struct stat> StatPath(const std::string& path) { return WalkPath(path).info; }
+std::optional<FileInfo> StatPath(const std::string& path) { return WalkPath(path).info; }
 
 ResolvedPath FollowLinks(const std::string& path) {
   WalkEnd end = WalkPath(path);
@@ -405,9 +409,9 @@ auto TakeFirst(const WalkedFolder& folder, std::span<const std::string_view> nam
   return std::nullopt;
 }
 
-std::optional<struct stat> PlainFileInfo(const WalkedFolder& folder, const std::string& name) {
+std::optional<FileInfo> PlainFileInfo(const WalkedFolder& folder, const std::string& name) {
   const WalkEnd end = WalkFrom(folder.View(), name);
-  if (end.info && S_ISREG(end.info->st_mode)) return end.info;
+  if (end.info && end.info->IsPlainFile()) return end.info;
   return std::nullopt;
 }
 
@@ -463,7 +467,7 @@ std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
     if (std::string_view(name) == "." || std::string_view(name) == "..") return;
     struct stat info;
     const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-    entries.push_back({name, there ? std::optional<struct stat>(info) : std::nullopt});
+    entries.push_back({name, there ? std::optional<FileInfo>(FileInfoOf(info)) : std::nullopt});
   });
   if (!listed) return std::nullopt;
   std::sort(entries.begin(), entries.end(),

@@ -4,9 +4,6 @@
 // retried at the call.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/file_info.h"
 
 namespace doortally {
 
@@ -76,7 +75,7 @@ class File {
   // the file, so a shared one would be had at once; true when one does, or
   // where locks are flock() locks, which cannot be asked about.
   bool MayBeLockedExclusively() const;
-  struct stat Stat() const;
+  FileInfo Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;
 
@@ -94,21 +93,24 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
-bool SameFile(const struct stat& a, const struct stat& b);
+
+// What the name `path` itself is, a link as a link and with no rule for
+// links (the caller has walked the path); nothing when there is none.
+std::optional<FileInfo> StatName(const std::string& path);
 
 // Every lookup below walks its path one step at a time and follows a link in
 // a folder that other accounts may write only when it is this user's or the
 // folder owner's; any other link there is error 5, a loop of links error 3
 // (path_walk.h).
 
-// What stat says of `path`, links followed; nothing when it does not exist.
-std::optional<struct stat> StatPath(const std::string& path);
+// What `path` is, links followed; nothing when it does not exist.
+std::optional<FileInfo> StatPath(const std::string& path);
 
-// A path with its symbolic links followed, and what lstat says of the file it
-// ends at (nothing when there is none yet).
+// A path with its symbolic links followed, and what the file it ends at is
+// (nothing when there is none yet).
 struct ResolvedPath {
   std::string path;
-  std::optional<struct stat> info;
+  std::optional<FileInfo> info;
 };
 
 // Follows symbolic links, a dangling one included, to the path they name: a
@@ -121,12 +123,11 @@ ResolvedPath FollowLinks(const std::string& path);
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
 
 // The first of `names`, in their order, that FindPlainFile would find, with
-// `dir` listed once at most: its path, its place in `names`, and what stat
-// says of it.
+// `dir` listed once at most: its path, its place in `names`, and what it is.
 struct FoundFile {
   std::string path;
   std::size_t index;
-  struct stat info;
+  FileInfo info;
 };
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names);
@@ -149,11 +150,12 @@ std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
 File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
 
 // What a folder holds, for a look that changes nothing: each name (but "."
-// and "..") with what lstat says of it (nothing when it went meanwhile), in
-// byte order. Nothing when `dir` names no folder that may be listed.
+// and "..") with what it is, a link as a link (nothing when it went
+// meanwhile), in byte order. Nothing when `dir` names no folder that may be
+// listed.
 struct FolderEntry {
   std::string name;
-  std::optional<struct stat> info;
+  std::optional<FileInfo> info;
 };
 std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir);
 

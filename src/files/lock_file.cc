@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
 
@@ -38,12 +39,14 @@ std::optional<File> OpenExisting(const std::string& path) {
 }
 
 void GiveAccess(int fd, const LockFileAccess& access, const std::string& path) {
+  const auto uid = static_cast<uid_t>(access.uid);
+  const auto gid = static_cast<gid_t>(access.gid);
   // Owner first: a change of owner may clear mode bits. Only root gives a
   // file away; a member of the group may still give it the group.
-  if (fchown(fd, access.uid, access.gid) != 0 && errno == EPERM) {
-    (void)!fchown(fd, static_cast<uid_t>(-1), access.gid);
+  if (fchown(fd, uid, gid) != 0 && errno == EPERM) {
+    (void)!fchown(fd, static_cast<uid_t>(-1), gid);
   }
-  if (SystemCall([&] { return fchmod(fd, access.mode); }) != 0) {
+  if (SystemCall([&] { return fchmod(fd, static_cast<mode_t>(access.mode)); }) != 0) {
     RaiseSystemError(FileOp::kSetAccess, path);
   }
 }
@@ -79,33 +82,30 @@ std::optional<File> Create(const std::string& path, const LockFileAccess& access
   return file;
 }
 
-mode_t WriteClassesAsReadWrite(mode_t mode) {
-  mode_t access = 0;
-  if (mode & S_IWUSR) access |= S_IRUSR | S_IWUSR;
-  if (mode & S_IWGRP) access |= S_IRGRP | S_IWGRP;
-  if (mode & S_IWOTH) access |= S_IROTH | S_IWOTH;
+Permissions WriteClassesAsReadWrite(Permissions mode) {
+  Permissions access = 0;
+  if (mode & 0200) access |= 0600;
+  if (mode & 0020) access |= 0060;
+  if (mode & 0002) access |= 0006;
   return access;
 }
 
 }  // namespace
 
-LockFileAccess NewLockFileAccess(const std::optional<struct stat>& guarded,
-                                 const struct stat& folder) {
-  const bool root = geteuid() == 0;
+LockFileAccess NewLockFileAccess(const std::optional<FileInfo>& guarded, const FileInfo& folder) {
+  const bool root = EffectiveAccount() == 0;
   if (!guarded) {
     // The file's writers to be: whoever may make it in the folder, as the
     // umask leaves them.
-    const mode_t mask = umask(0);
-    umask(mask);
-    const mode_t mode = WriteClassesAsReadWrite(folder.st_mode) & ~mask;
-    return {static_cast<mode_t>(mode | S_IRUSR | S_IWUSR), root ? folder.st_uid : geteuid(),
-            folder.st_gid};
+    const Permissions mask = CreationMask();
+    const Permissions mode = WriteClassesAsReadWrite(folder.permissions) & ~mask;
+    return {mode | 0600, root ? folder.owner : EffectiveAccount(), folder.group};
   }
-  mode_t mode = WriteClassesAsReadWrite(guarded->st_mode);
-  const uid_t owner = root ? guarded->st_uid : geteuid();
+  Permissions mode = WriteClassesAsReadWrite(guarded->permissions);
+  const AccountId owner = root ? guarded->owner : EffectiveAccount();
   // Made by a writer who does not own the file: that writer is its owner.
-  if (owner != guarded->st_uid) mode |= S_IRUSR | S_IWUSR;
-  return {mode, owner, guarded->st_gid};
+  if (owner != guarded->owner) mode |= 0600;
+  return {mode, owner, guarded->group};
 }
 
 std::string LockFilePath(const std::string& path, std::string_view suffix) {
@@ -124,14 +124,14 @@ LockFile LockFile::Beside(const ResolvedPath& guarded, std::string_view suffix) 
   for (;;) {
     if (std::optional<File> file = OpenExisting(path)) {
       LockFile lock(std::move(*file));
-      if (!S_ISREG(lock.info_.st_mode)) {
+      if (!lock.info_.IsPlainFile()) {
         RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path, "not a plain file",
                      "remove what is there: a lock file is made anew");
       }
       return lock;
     }
     const std::string folder_path = DirectoryOf(path);
-    const std::optional<struct stat> folder = StatPath(folder_path);
+    const std::optional<FileInfo> folder = StatPath(folder_path);
     if (!folder) {
       RaiseRefusal(kPathNotFound, FileOp::kLookUp, folder_path, "no folder of that name",
                    "the folder " + folder_path + " must exist");
@@ -175,8 +175,8 @@ std::optional<LockFileLook> LookAtLockFile(const std::string& path) {
     RaiseSystemError(FileOp::kOpen, path);
   }
   const File file = File::Adopt(fd, path);
-  const struct stat info = file.Stat();
-  if (!S_ISREG(info.st_mode)) {
+  const FileInfo info = file.Stat();
+  if (!info.IsPlainFile()) {
     RaiseRefusal(kAccessDenied, FileOp::kOpen, path, "not a plain file",
                  "remove what is there: a lock file is made anew");
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "files/account_names.h"
+#include "files/file_info_posix.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
@@ -97,14 +99,14 @@ struct Walk {
 
   // The link `name` in the current folder, judged by the rule: its target's
   // steps come next.
-  void FollowLink(const std::string& name, const struct stat& link) {
+  void FollowLink(const std::string& name, const FileInfo& link) {
     const std::string path = JoinPath(folder.path(), name);
     if (++links > kMostLinks) {
       // A loop, as ELOOP would report.
       RaiseRefusal(kPathNotFound, FileOp::kFollowLink, path,
                    "more than " + std::to_string(kMostLinks) + " links on the way: a loop");
     }
-    if (!LinkRuleAllows(geteuid(), link, folder.Info())) {
+    if (!LinkRuleAllows(EffectiveAccount(), link, folder.Info())) {
       RaiseRefusal(kAccessDenied, FileOp::kFollowLink, path, RefusedLinkReason(link),
                    "the link must belong to this account or to the folder's owner, or the "
                    "folder be writable by its owner alone");
@@ -121,11 +123,11 @@ struct Walk {
   }
 
   // Why the link rule refuses `link` in the current folder.
-  std::string RefusedLinkReason(const struct stat& link) {
+  std::string RefusedLinkReason(const FileInfo& link) {
     char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(folder.Info().st_mode & 07777));
-    return "the link is " + AccountText(link.st_uid) + "'s, in a folder that others may write (" +
-           "mode " + mode + ") and that " + AccountText(folder.Info().st_uid) +
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(folder.Info().permissions));
+    return "the link is " + AccountText(link.owner) + "'s, in a folder that others may write (" +
+           "mode " + mode + ") and that " + AccountText(folder.Info().owner) +
            " owns; such a link is followed only when it is this account's or the folder "
            "owner's";
   }
@@ -164,14 +166,16 @@ struct Walk {
           RaiseUnlessAbsent(step);
           return WalkEnd{std::move(folder), std::move(step), std::nullopt};
         }
-        if (!S_ISLNK(info.st_mode)) return WalkEnd{std::move(folder), std::move(step), info};
-        FollowLink(step, info);
+        if (!S_ISLNK(info.st_mode)) {
+          return WalkEnd{std::move(folder), std::move(step), FileInfoOf(info)};
+        }
+        FollowLink(step, FileInfoOf(info));
       } else if (const int fd = OpenFolderAt(folder.fd(), step.c_str()); fd >= 0) {
         folder = WalkedFolder(fd, JoinPath(folder.path(), step));
       } else if ((errno == ENOTDIR || errno == ELOOP) &&
                  fstatat(folder.fd(), step.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                  S_ISLNK(info.st_mode)) {
-        FollowLink(step, info);
+        FollowLink(step, FileInfoOf(info));
       } else {
         RaiseUnlessAbsent(step);
         return Stop(std::move(step));
@@ -212,12 +216,12 @@ WalkedFolder WalkedFolder::View() const {
   return view;
 }
 
-const struct stat& WalkedFolder::Info() const {
+const FileInfo& WalkedFolder::Info() const {
   if (!info_) {
     struct stat info;
     const int result = fd_ == AT_FDCWD ? stat(".", &info) : fstat(fd_, &info);
     if (result != 0) RaiseSystemError(FileOp::kLookUp, path_);
-    info_ = info;
+    info_ = FileInfoOf(info);
   }
   return *info_;
 }
@@ -226,12 +230,12 @@ std::string WalkEnd::path() const {
   return name.empty() ? folder.path() : JoinPath(folder.path(), name);
 }
 
-bool IsSharedFolder(const struct stat& folder) {
-  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+bool IsSharedFolder(const FileInfo& folder) {
+  return (folder.permissions & (kGroupWrite | kOthersWrite)) != 0;
 }
 
-bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder) {
-  return link.st_uid == account || link.st_uid == folder.st_uid || !IsSharedFolder(folder);
+bool LinkRuleAllows(AccountId account, const FileInfo& link, const FileInfo& folder) {
+  return link.owner == account || link.owner == folder.owner || !IsSharedFolder(folder);
 }
 
 WalkEnd WalkFrom(WalkedFolder start, std::string_view path) {
@@ -283,17 +287,17 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
   }
   if (!file) {
     const WalkEnd end = WalkFrom(folder.View(), name);
-    if (!end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+    if (!end.info || !end.info->IsPlainFile()) return std::nullopt;
     file = File::OpenIfExistsAt(end.folder.fd(), end.name, flags, path);
   }
-  if (file && !S_ISREG(file->Stat().st_mode)) file.reset();
+  if (file && !file->Stat().IsPlainFile()) file.reset();
   return file;
 }
 
 std::optional<File> OpenPlainFile(std::string_view path, int flags) {
   if (path.empty() || path.back() == '/') return std::nullopt;
   const WalkEnd end = WalkPath(path);
-  if (end.name.empty() || !end.info || !S_ISREG(end.info->st_mode)) return std::nullopt;
+  if (end.name.empty() || !end.info || !end.info->IsPlainFile()) return std::nullopt;
   return OpenPlainFileIn(end.folder, end.name, flags);
 }
 

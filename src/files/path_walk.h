@@ -9,13 +9,13 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file.h"
+#include "files/file_info.h"
 
 namespace doortally {
 
@@ -35,14 +35,14 @@ class WalkedFolder {
   WalkedFolder View() const;
   int fd() const { return fd_; }  // AT_FDCWD for the current folder
   const std::string& path() const { return path_; }
-  // What stat says of the folder, asked once.
-  const struct stat& Info() const;
+  // What the folder is, asked once.
+  const FileInfo& Info() const;
 
  private:
   int fd_ = AT_FDCWD;
   std::string path_ = ".";
   bool owned_ = false;
-  mutable std::optional<struct stat> info_;
+  mutable std::optional<FileInfo> info_;
 };
 
 // Where a walk ended: the folder holding its last step and that step, no link.
@@ -53,7 +53,7 @@ struct WalkEnd {
   // searchable, the walk stops there and this holds the steps left, so what
   // is then done with the path fails as it always did.
   std::string name;
-  std::optional<struct stat> info;  // lstat of the step: nothing when it is not there
+  std::optional<FileInfo> info;  // the step, a link as a link: nothing when it is not there
 
   std::string path() const;
 };
@@ -74,9 +74,9 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
 std::optional<File> OpenPlainFile(std::string_view path, int flags);
 
 // True when accounts besides the folder's owner may write into it.
-bool IsSharedFolder(const struct stat& folder);
+bool IsSharedFolder(const FileInfo& folder);
 // The rule above: true when a walk run by `account` follows `link`, found
 // in `folder`.
-bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder);
+bool LinkRuleAllows(AccountId account, const FileInfo& link, const FileInfo& folder);
 
 }  // namespace doortally
