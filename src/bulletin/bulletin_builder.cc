@@ -1,7 +1,5 @@
 #include "bulletin/bulletin_builder.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -118,7 +116,7 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
       recorded ? std::optional<SourceVersion>(recorded->version()) : std::nullopt;
   // Readers may share the list from here on.
   if (recorded && !recorded->ShareLock()) recorded.reset();
-  File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
+  File template_file = OpenIgnoringCase(".", kTemplateName, Access::kRead);
   // Anything but a plain file where the bulletin goes is refused, as a
   // folder there is.
   if (target.info && !target.info->IsPlainFile()) {

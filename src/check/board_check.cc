@@ -1,7 +1,5 @@
 #include "check/board_check.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -81,7 +79,7 @@ std::string Labels(const std::vector<Account>& players) {
 // be read (the access findings say why).
 std::optional<std::vector<DoorRecord>> ReadRecords(const std::string& path) {
   try {
-    const DoorListFile list(OpenIgnoringCase(".", BaseNameOf(path), O_RDONLY));
+    const DoorListFile list(OpenIgnoringCase(".", BaseNameOf(path), Access::kRead));
     return list.ReadDoorRecords(0, kRecordCount);
   } catch (const RunError&) {
     return std::nullopt;
@@ -160,7 +158,7 @@ Findings CheckBoard(const CheckRequest& request) {
     judge.Exposure(found->path, found->info);
     try {
       const std::vector<TemplateLine> lines =
-          ReadTemplate(OpenIgnoringCase(".", kTemplateName, O_RDONLY));
+          ReadTemplate(OpenIgnoringCase(".", kTemplateName, Access::kRead));
       Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
       if (!text.empty() && text.front().verdict == Verdict::kOk) {
         text.front().what = OwnerAndMode(found->info) + ", " + text.front().what;

@@ -1,7 +1,5 @@
 #include "doorlist/door_list_file.h"
 
-#include <fcntl.h>
-
 #include <cstdint>
 
 #include "files/atomic_file.h"
@@ -108,7 +106,7 @@ void DoorListFile::Lock(LockMode mode) {
     // The editor may have moved a new list into place while we waited.
     if (file_.StillNamedBy(file_.path())) return;
     lock_.reset();
-    file_ = OpenIgnoringCase(".", kDoorListName, O_RDWR);
+    file_ = OpenIgnoringCase(".", kDoorListName, Access::kReadWrite);
   }
 }
 
@@ -118,7 +116,7 @@ void DoorListFile::CloseDoorList() {
 }
 
 DoorListFile OpenDoorListUnlocked() {
-  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR));
+  return DoorListFile(OpenIgnoringCase(".", kDoorListName, Access::kReadWrite));
 }
 
 DoorListFile OpenDoorList(LockMode mode) {

@@ -1,7 +1,5 @@
 #include "files/account_names.h"
 
-#include <fcntl.h>
-
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -32,7 +30,7 @@ std::vector<std::string> Fields(std::string_view line, char separator) {
 std::vector<std::string> LinesOf(const char* path) {
   std::vector<std::string> lines;
   try {
-    std::optional<File> file = File::OpenIfExists(path, O_RDONLY);
+    std::optional<File> file = File::OpenIfExists(path, Access::kRead);
     if (!file) return lines;
     LineReader reader(std::move(*file));
     while (!reader.AtEnd()) lines.push_back(reader.ReadLine());

@@ -18,6 +18,7 @@
 
 #include "files/break_flag.h"
 #include "files/file_info_posix.h"
+#include "files/file_posix.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -166,24 +167,40 @@ int ExclusiveLockHeld(int) { return 1; }
 
 }  // namespace
 
-File File::Open(const std::string& path, int flags) {
-  std::optional<File> file = OpenIfExists(path, flags);
+int OpenFlagsFor(Access access) {
+  switch (access) {
+    case Access::kRead:
+      return O_RDONLY | O_NOCTTY;
+    case Access::kWrite:
+      return O_WRONLY | O_NOCTTY;
+    case Access::kReadWrite:
+      return O_RDWR | O_NOCTTY;
+    case Access::kCreate:
+      return O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY;
+    case Access::kAppend:
+      return O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY;
+  }
+  return O_RDONLY | O_NOCTTY;
+}
+
+File File::Open(const std::string& path, Access access) {
+  std::optional<File> file = OpenIfExists(path, access);
   if (!file) {
     errno = ENOENT;
-    RaiseSystemError(OpenOpFor(flags), path);
+    RaiseSystemError(OpenOpFor(OpenFlagsFor(access)), path);
   }
   return std::move(*file);
 }
 
-std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
-  return OpenIfExistsAt(AT_FDCWD, path, flags, path);
+std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
+  return OpenIfExistsAt(AT_FDCWD, path, OpenFlagsFor(access), path);
 }
 
-std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
-                                         std::string path) {
+std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
+                                   std::string path) {
   const int fd =
       SystemCall([&] { return openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666); });
-  if (fd >= 0) return File(fd, std::move(path));
+  if (fd >= 0) return File::Adopt(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
   RaiseSystemError(OpenOpFor(flags), path);
@@ -434,29 +451,30 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
 }
 
 std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
-                                             std::span<const std::string_view> names, int flags) {
+                                             std::span<const std::string_view> names,
+                                             Access access) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
   if (!folder) {
     RaiseRefusal(kPathNotFound, FileOp::kLookUp, std::string(dir), "no folder of that name",
                  "the folder must exist and be searchable (x) by this account");
   }
   auto match = TakeFirst(*folder, names, [&](const std::string& name) {
-    return OpenPlainFileIn(*folder, name, flags);
+    return OpenPlainFileIn(*folder, name, access);
   });
   if (!match) return std::nullopt;
   return OpenedFile{std::move(match->taken), match->index};
 }
 
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
+File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
   if (folder) {
     auto match = TakeFirst(*folder, std::span(&name, 1), [&](const std::string& variant) {
-      return OpenPlainFileIn(*folder, variant, flags);
+      return OpenPlainFileIn(*folder, variant, access);
     });
     if (match) return std::move(match->taken);
   }
   errno = ENOENT;
-  RaiseSystemError(OpenOpFor(flags), JoinPath(dir, name));
+  RaiseSystemError(OpenOpFor(OpenFlagsFor(access)), JoinPath(dir, name));
 }
 
 std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {

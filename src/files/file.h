@@ -19,6 +19,16 @@ namespace doortally {
 
 enum class LockMode { kShared, kExclusive };
 
+// What a file is opened for. Every open is close-on-exec and never makes a
+// terminal the process's own; a file made gets 0666 less the umask.
+enum class Access {
+  kRead,
+  kWrite,
+  kReadWrite,
+  kCreate,  // to write from empty: made when absent, emptied when present
+  kAppend,  // every write goes to the end; made when absent
+};
+
 // A lock not had within this time (a stopped holder keeps it) is error 5.
 inline constexpr std::chrono::milliseconds kLockTimeout{10'000};
 
@@ -29,18 +39,13 @@ std::chrono::milliseconds& LockTimeout();
 class File {
  public:
   File() = default;
-  // Opens an existing file (flags as for open(2), O_CLOEXEC added).
-  static File Open(const std::string& path, int flags);
+  // Opens an existing file.
+  static File Open(const std::string& path, Access access);
   // The same, but nothing when the file does not exist (a folder opened for
   // writing counts as none).
-  static std::optional<File> OpenIfExists(const std::string& path, int flags);
+  static std::optional<File> OpenIfExists(const std::string& path, Access access);
   // Takes over a descriptor opened elsewhere, to close it as its own.
   static File Adopt(int fd, std::string path) { return File(fd, std::move(path)); }
-  // The same for `name` in the folder open as `folder_fd`, known as `path`.
-  // With O_NOFOLLOW a link there counts as none: the caller follows links
-  // itself (path_walk.h).
-  static std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
-                                            std::string path);
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -132,7 +137,7 @@ struct FoundFile {
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names);
 
-// The same, opened (flags as for open(2)) in the same walk that found it, so
+// The same, opened for `access` in the same walk that found it, so
 // nothing put on its path after the check is followed: the file and its
 // place in `names`. Error 3 unless `dir` names a folder.
 struct OpenedFile {
@@ -140,14 +145,15 @@ struct OpenedFile {
   std::size_t index;
 };
 std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
-                                             std::span<const std::string_view> names, int flags);
+                                             std::span<const std::string_view> names,
+                                             Access access);
 
 // Opens the plain file `name` in `dir` by its exact name or, when that is
 // absent, by the case-insensitive match of FindPlainFile. The open never
 // blocks, and anything that is not a plain file (a FIFO, a device, a folder)
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
 // the run nor feed it endless bytes. Raises 2 when there is none.
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access);
 
 // What a folder holds, for a look that changes nothing: each name (but "."
 // and "..") with what it is, a link as a link (nothing when it went

@@ -53,7 +53,7 @@ bool InPlaceFile::OnlyWayFor(const ResolvedPath& target) {
 }
 
 InPlaceFile::InPlaceFile(const ResolvedPath& target, const LockFile& held) : path_(target.path) {
-  std::optional<File> opened = OpenPlainFile(path_, O_WRONLY | O_NOCTTY);
+  std::optional<File> opened = OpenPlainFile(path_, Access::kWrite);
   if (!opened) {
     RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path_, "not a plain file",
                  "only a plain file is rewritten: name another");

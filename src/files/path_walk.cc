@@ -12,6 +12,7 @@
 
 #include "files/account_names.h"
 #include "files/file_info_posix.h"
+#include "files/file_posix.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
 
@@ -274,31 +275,32 @@ std::optional<WalkedFolder> WalkToFolder(std::string_view path) {
   return std::move(end.folder);
 }
 
-std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags) {
+std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name,
+                                    Access access) {
   // Without blocking: reads and writes of a plain file never block, and a
   // FIFO or a device put in its place cannot hold the open. Never through a
   // link: the usual case, a plain file under that very name, costs the open
   // alone, and a link found there is walked by the rule first.
-  flags |= O_NOFOLLOW | O_NONBLOCK;
+  const int flags = OpenFlagsFor(access) | O_NOFOLLOW | O_NONBLOCK;
   const std::string path = JoinPath(folder.path(), name);
   std::optional<File> file;
   if (name.find('/') == std::string_view::npos) {
-    file = File::OpenIfExistsAt(folder.fd(), std::string(name), flags, path);
+    file = OpenIfExistsAt(folder.fd(), std::string(name), flags, path);
   }
   if (!file) {
     const WalkEnd end = WalkFrom(folder.View(), name);
     if (!end.info || !end.info->IsPlainFile()) return std::nullopt;
-    file = File::OpenIfExistsAt(end.folder.fd(), end.name, flags, path);
+    file = OpenIfExistsAt(end.folder.fd(), end.name, flags, path);
   }
   if (file && !file->Stat().IsPlainFile()) file.reset();
   return file;
 }
 
-std::optional<File> OpenPlainFile(std::string_view path, int flags) {
+std::optional<File> OpenPlainFile(std::string_view path, Access access) {
   if (path.empty() || path.back() == '/') return std::nullopt;
   const WalkEnd end = WalkPath(path);
   if (end.name.empty() || !end.info || !end.info->IsPlainFile()) return std::nullopt;
-  return OpenPlainFileIn(end.folder, end.name, flags);
+  return OpenPlainFileIn(end.folder, end.name, access);
 }
 
 }  // namespace doortally

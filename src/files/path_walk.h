@@ -68,10 +68,11 @@ std::optional<WalkedFolder> WalkToFolder(std::string_view path);
 // Opens the plain file `name` in `folder`, walked as above and opened without
 // following a link and without blocking; nothing when it is not there or is
 // not a plain file (a folder, a FIFO, a device).
-std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags);
+std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name,
+                                    Access access);
 // The same for a whole path walked as WalkPath does; nothing when it names
 // anything but a plain file, a path that ends in a slash included.
-std::optional<File> OpenPlainFile(std::string_view path, int flags);
+std::optional<File> OpenPlainFile(std::string_view path, Access access);
 
 // True when accounts besides the folder's owner may write into it.
 bool IsSharedFolder(const FileInfo& folder);

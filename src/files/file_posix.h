@@ -1,0 +1,23 @@
+// The POSIX side of File, shared by the file layer's POSIX files: the open(2)
+// flags of an Access, and the open of a name in a folder held open.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "files/file.h"
+
+namespace doortally {
+
+// The open(2) flags of `access`, O_NOCTTY among them.
+int OpenFlagsFor(Access access);
+
+// Opens `name` in the folder open as `folder_fd` (AT_FDCWD: the current
+// one) with `flags` (O_CLOEXEC added), known as `path`; nothing when it does
+// not exist (a folder opened for writing counts as none). With O_NOFOLLOW a
+// link there counts as none too: the caller follows links itself
+// (path_walk.h).
+std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
+                                   std::string path);
+
+}  // namespace doortally
