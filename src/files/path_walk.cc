@@ -15,6 +15,7 @@
 #include "files/file_posix.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
+#include "files/system_call.h"
 
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -36,11 +37,7 @@ constexpr int kMostLinks = 40;
 
 // The folder `name` in the folder open as `dir`, never through a link.
 int OpenFolderAt(int dir, const char* name) {
-  int fd;
-  do {
-    fd = openat(dir, name, kFolderFlags);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return SystemCall([&] { return openat(dir, name, kFolderFlags); });
 }
 
 // The folder at `path` in one call when no link is on the way, for the
@@ -51,11 +48,8 @@ int OpenFolderWithNoLink(const std::string& path) {
   struct open_how how {};
   how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
   how.resolve = RESOLVE_NO_SYMLINKS;
-  long fd;
-  do {
-    fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
-  } while (fd < 0 && errno == EINTR);
-  return static_cast<int>(fd);
+  return static_cast<int>(RetryInterrupted(
+      [&] { return syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how); }));
 #else
   (void)path;
   return -1;
