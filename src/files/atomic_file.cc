@@ -13,6 +13,7 @@
 #include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {

@@ -22,6 +22,7 @@
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 

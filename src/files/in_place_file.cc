@@ -13,6 +13,7 @@
 #include "files/run_error.h"
 #include "files/run_warnings.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {

@@ -16,6 +16,7 @@
 #include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
