@@ -1,7 +1,8 @@
-// The thin POSIX file layer that the door list store and the bulletin share.
-// Every call is tested here and a failure raises the run-time error of the
-// errno table (run_error.h), so callers read straight through. EINTR is
-// retried at the call.
+// The thin file layer that the door list store and the bulletin share, in
+// its own types: nothing of the system's shows above it. Every call is
+// tested here and a failure raises the run-time error of the error table
+// (run_error.h), so callers read straight through; a call a signal
+// interrupted is made again. The POSIX bodies are in file_posix.cc.
 #pragma once
 
 #include <chrono>

@@ -1,5 +1,5 @@
-// The POSIX side of File, shared by the file layer's POSIX files: the open(2)
-// flags of an Access, and the open of a name in a folder held open.
+// The POSIX side of File, shared by the file layer's POSIX files: the open of
+// a name in a folder held open.
 #pragma once
 
 #include <optional>
@@ -9,15 +9,12 @@
 
 namespace doortally {
 
-// The open(2) flags of `access`, O_NOCTTY among them.
-int OpenFlagsFor(Access access);
-
 // Opens `name` in the folder open as `folder_fd` (AT_FDCWD: the current
-// one) with `flags` (O_CLOEXEC added), known as `path`; nothing when it does
-// not exist (a folder opened for writing counts as none). With O_NOFOLLOW a
-// link there counts as none too: the caller follows links itself
+// one) for `access`, with `more_flags` of open(2), known as `path`; nothing
+// when it does not exist (a folder opened for writing counts as none). With
+// O_NOFOLLOW a link there counts as none too: the caller follows links itself
 // (path_walk.h).
-std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
-                                   std::string path);
+std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, Access access,
+                                   int more_flags, std::string path);
 
 }  // namespace doortally

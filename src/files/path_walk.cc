@@ -276,16 +276,16 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
   // FIFO or a device put in its place cannot hold the open. Never through a
   // link: the usual case, a plain file under that very name, costs the open
   // alone, and a link found there is walked by the rule first.
-  const int flags = OpenFlagsFor(access) | O_NOFOLLOW | O_NONBLOCK;
+  constexpr int kNoLinkNoWait = O_NOFOLLOW | O_NONBLOCK;
   const std::string path = JoinPath(folder.path(), name);
   std::optional<File> file;
   if (name.find('/') == std::string_view::npos) {
-    file = OpenIfExistsAt(folder.fd(), std::string(name), flags, path);
+    file = OpenIfExistsAt(folder.fd(), std::string(name), access, kNoLinkNoWait, path);
   }
   if (!file) {
     const WalkEnd end = WalkFrom(folder.View(), name);
     if (!end.info || !end.info->IsPlainFile()) return std::nullopt;
-    file = OpenIfExistsAt(end.folder.fd(), end.name, flags, path);
+    file = OpenIfExistsAt(end.folder.fd(), end.name, access, kNoLinkNoWait, path);
   }
   if (file && !file->Stat().IsPlainFile()) file.reset();
   return file;

@@ -10,12 +10,14 @@
 
 #include <fcntl.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file.h"
 #include "files/file_info.h"
+#include "files/run_error.h"
 
 namespace doortally {
 
@@ -73,6 +75,11 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
 // The same for a whole path walked as WalkPath does; nothing when it names
 // anything but a plain file, a path that ends in a slash included.
 std::optional<File> OpenPlainFile(std::string_view path, Access access);
+
+// Calls `visit` with the name of each entry of `folder`; the error of the
+// listing when the folder cannot be listed.
+std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
+                                       const std::function<void(const char*)>& visit);
 
 // True when accounts besides the folder's owner may write into it.
 bool IsSharedFolder(const FileInfo& folder);

@@ -162,10 +162,17 @@ int ErrorCodeForErrno(int err, IoOp op, std::string_view path) {
   return kUnlistedSystemError;
 }
 
-void RaiseSystemError(FileOp op, const std::string& path) {
+RunError SystemError(FileOp op, const std::string& path) {
   const int err = errno;
   const int code = ErrorCodeForErrno(err, IoOpOf(op), path);
-  throw RunError{code, DetailOf(op, path, std::strerror(err), FixFor(op, err, path))};
+  return RunError{code, DetailOf(op, path, std::strerror(err), FixFor(op, err, path))};
+}
+
+void RaiseSystemError(FileOp op, const std::string& path) { throw SystemError(op, path); }
+
+void RaiseNotFound(FileOp op, const std::string& path) {
+  errno = ENOENT;
+  RaiseSystemError(op, path);
 }
 
 }  // namespace doortally

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/file.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -18,8 +19,16 @@ enum class IoOp { kRead, kWrite, kOther };
 // is reported as 3 when `path` is given and a directory on its way is missing.
 int ErrorCodeForErrno(int err, IoOp op, std::string_view path = {});
 
-// Raises the error for the current errno, from `op` on `path`.
+// The error for the current errno, from `op` on `path`, and the same raised.
+RunError SystemError(FileOp op, const std::string& path);
 [[noreturn]] void RaiseSystemError(FileOp op, const std::string& path);
+// Raises the error of `op` on `path` for a file that is not there.
+[[noreturn]] void RaiseNotFound(FileOp op, const std::string& path);
+
+// What an open for `access` is, for its error.
+inline FileOp OpenOpFor(Access access) {
+  return access == Access::kRead ? FileOp::kOpen : FileOp::kOpenToWrite;
+}
 
 // What failed and why, with the run's folder and account.
 ErrorDetail DetailOf(FileOp op, const std::string& path, std::string reason, std::string fix);
