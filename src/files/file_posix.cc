@@ -151,8 +151,6 @@ int ExclusiveLockHeld(int) { return 1; }
 
 }  // namespace
 
-namespace {
-
 int OpenFlagsFor(Access access) {
   switch (access) {
     case Access::kRead:
@@ -168,8 +166,6 @@ int OpenFlagsFor(Access access) {
   }
   return O_RDONLY | O_NOCTTY;
 }
-
-}  // namespace
 
 File File::Open(const std::string& path, Access access) {
   std::optional<File> file = OpenIfExists(path, access);

@@ -9,6 +9,9 @@
 
 namespace doortally {
 
+// The open(2) flags of `access`, O_NOCTTY among them.
+int OpenFlagsFor(Access access);
+
 // Opens `name` in the folder open as `folder_fd` (AT_FDCWD: the current
 // one) for `access`, with `more_flags` of open(2), known as `path`; nothing
 // when it does not exist (a folder opened for writing counts as none). With

@@ -8,8 +8,6 @@
 // other link there is error 5; a loop of links is error 3.
 #pragma once
 
-#include <fcntl.h>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,7 +23,7 @@ namespace doortally {
 // folder itself, so a link swapped in on the way afterwards is never used.
 class WalkedFolder {
  public:
-  WalkedFolder() = default;  // the current folder, with nothing to open
+  WalkedFolder();  // the current folder, with nothing to open
   WalkedFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)), owned_(true) {}
   ~WalkedFolder();
   WalkedFolder(WalkedFolder&& other) noexcept;
@@ -41,7 +39,7 @@ class WalkedFolder {
   const FileInfo& Info() const;
 
  private:
-  int fd_ = AT_FDCWD;
+  int fd_;
   std::string path_ = ".";
   bool owned_ = false;
   mutable std::optional<FileInfo> info_;

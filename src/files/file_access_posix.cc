@@ -1,10 +1,9 @@
-#include "files/file_access.h"
-
 #include <sys/acl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "files/file_access.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
 #include "files/system_error.h"

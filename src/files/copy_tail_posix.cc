@@ -1,5 +1,3 @@
-#include "files/copy_tail.h"
-
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -8,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "files/copy_tail.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
 #include "files/system_error.h"
