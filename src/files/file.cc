@@ -13,7 +13,7 @@
 
 namespace doortally {
 
-volatile std::sig_atomic_t g_break_requested = 0;
+std::atomic<int> g_break_requested{0};
 
 void ThrowIfBreakRequested() {
   if (BreakRequested()) throw UserBreak{};
