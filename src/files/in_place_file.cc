@@ -1,10 +1,5 @@
 #include "files/in_place_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 
 #include "files/file_access.h"
@@ -12,8 +7,6 @@
 #include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
-#include "files/system_call.h"
-#include "files/system_error.h"
 
 namespace doortally {
 namespace {
@@ -29,11 +22,7 @@ void ClearRunBits(const File& file, const FileInfo& info) {
                  "it has run bits, and it is another account's",
                  "take the execute, set-ID and sticky bits off it, as its owner");
   }
-  if (SystemCall([&] {
-        return fchmod(file.fd(), static_cast<mode_t>(info.permissions & kMostFileMode));
-      }) != 0) {
-    RaiseSystemError(FileOp::kSetAccess, file.path());
-  }
+  FileAccess(info.permissions).ApplyTo(file, file.path());
 }
 
 // Keeps the name of a pending temporary file: a writer that may write the
@@ -45,13 +34,6 @@ void ForgetLastBuild(const LockFile& held) {
 }
 
 }  // namespace
-
-bool InPlaceFile::OnlyWayFor(const ResolvedPath& target) {
-  if (!target.info || !target.info->IsPlainFile()) return false;
-  if (access(DirectoryOf(target.path).c_str(), W_OK) == 0) return false;
-  if (errno != EACCES && errno != EPERM) return false;
-  return access(target.path.c_str(), W_OK) == 0;
-}
 
 InPlaceFile::InPlaceFile(const ResolvedPath& target, const LockFile& held) : path_(target.path) {
   std::optional<File> opened = OpenPlainFile(path_, Access::kWrite);
@@ -72,17 +54,6 @@ InPlaceFile::InPlaceFile(const ResolvedPath& target, const LockFile& held) : pat
                  DirectoryOf(path_) +
                  ": readers may see it half written; let the board's accounts write the folder "
                  "to have it replaced whole");
-}
-
-void InPlaceFile::Commit() {
-  const off_t end = SystemCall([&] { return lseek(file_.fd(), 0, SEEK_CUR); });
-  if (end < 0) RaiseSystemError(FileOp::kWrite, path_);
-  if (SystemCall([&] { return ftruncate(file_.fd(), end); }) != 0) {
-    RaiseSystemError(FileOp::kWrite, path_);
-  }
-  file_.Sync();
-  committed_info_ = file_.Stat();
-  file_.Close();
 }
 
 }  // namespace doortally
