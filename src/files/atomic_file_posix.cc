@@ -9,6 +9,7 @@
 
 #include "files/atomic_file.h"
 #include "files/file.h"
+#include "files/file_posix.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -92,7 +93,7 @@ void AtomicFile::OpenTemporary() {
   const int unnamed = OpenRetrying(DirectoryOf(target_), O_TMPFILE | O_RDWR, open_mode);
   if (unnamed >= 0) {
     unnamed_ = true;
-    temp_ = File(unnamed, target_);
+    temp_ = AdoptDescriptor(unnamed, target_);
     return;
   }
   // Not supported by this kernel or file system: a named file serves.
@@ -122,7 +123,7 @@ void AtomicFile::NameTemporary(Permissions open_mode) {
             OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, open_mode);
         if (fd >= 0) {
           temp_path_ = path;
-          temp_ = File(fd, temp_path_);
+          temp_ = AdoptDescriptor(fd, temp_path_);
           return;
         }
         if (errno != EEXIST) RaiseSystemError(WriteOp(), target_);
@@ -141,11 +142,13 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::GiveOwner() const {
   if (!owner_) return;
-  if (SystemCall([&] { return fchown(temp_.fd(), owner_->uid, owner_->gid); }) == 0) return;
+  if (SystemCall([&] { return fchown(DescriptorOf(temp_), owner_->uid, owner_->gid); }) == 0)
+    return;
   if (errno != EPERM) RaiseSystemError(FileOp::kSetAccess, target_);
   // Only root gives a file away; a member of the target's group may still
   // give it that group, so the others of the group keep their access.
-  if (SystemCall([&] { return fchown(temp_.fd(), static_cast<uid_t>(-1), owner_->gid); }) == 0) {
+  if (SystemCall(
+          [&] { return fchown(DescriptorOf(temp_), static_cast<uid_t>(-1), owner_->gid); }) == 0) {
     return;
   }
   if (errno != EPERM) RaiseSystemError(FileOp::kSetAccess, target_);
@@ -161,13 +164,13 @@ void AtomicFile::Finish() {
 
 bool AtomicFile::LinkTemporary(const std::string& path) const {
   char proc_path[32];
-  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", temp_.fd());
+  std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", DescriptorOf(temp_));
   int linked = SystemCall(
       [&] { return linkat(AT_FDCWD, proc_path, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW); });
 #if defined(AT_EMPTY_PATH)
   // Without /proc mounted, the descriptor itself; that takes privilege.
   if (linked != 0 && errno == ENOENT) {
-    linked = linkat(temp_.fd(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
+    linked = linkat(DescriptorOf(temp_), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH);
   }
 #endif
   if (linked == 0) return true;

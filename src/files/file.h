@@ -45,8 +45,6 @@ class File {
   // The same, but nothing when the file does not exist (a folder opened for
   // writing counts as none).
   static std::optional<File> OpenIfExists(const std::string& path, Access access);
-  // Takes over a descriptor opened elsewhere, to close it as its own.
-  static File Adopt(int fd, std::string path) { return File(fd, std::move(path)); }
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -54,7 +52,6 @@ class File {
   File& operator=(const File&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
   const std::string& path() const { return path_; }
 
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
@@ -87,7 +84,9 @@ class File {
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  friend class AtomicFile;
+  // The system's side of it, for the layer's POSIX files (file_posix.h).
+  friend int DescriptorOf(const File& file);
+  friend File AdoptDescriptor(int fd, std::string path);
 
   int fd_ = -1;
   std::string path_;

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "files/file_access.h"
+#include "files/file_posix.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
 #include "files/system_error.h"
@@ -46,7 +47,7 @@ FileAccess FileAccess::Of(const std::string& path, Permissions mode) {
 }
 
 void FileAccess::ApplyTo(const File& file, const std::string& path) const {
-  const int fd = file.fd();
+  const int fd = DescriptorOf(file);
   if (acl_) {
     // The whole ACL, even one with no more entries than the bits have: it
     // sets those bits, and replaces what the new file took from its folder's

@@ -184,7 +184,7 @@ std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, Acces
   const int flags = OpenFlagsFor(access) | more_flags;
   const int fd =
       SystemCall([&] { return openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666); });
-  if (fd >= 0) return File::Adopt(fd, std::move(path));
+  if (fd >= 0) return AdoptDescriptor(fd, std::move(path));
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
   RaiseSystemError(OpenOpFor(access), path);

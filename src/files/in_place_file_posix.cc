@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "files/file_posix.h"
 #include "files/in_place_file.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -19,9 +20,9 @@ bool InPlaceFile::OnlyWayFor(const ResolvedPath& target) {
 }
 
 void InPlaceFile::Commit() {
-  const off_t end = SystemCall([&] { return lseek(file_.fd(), 0, SEEK_CUR); });
+  const off_t end = SystemCall([&] { return lseek(DescriptorOf(file_), 0, SEEK_CUR); });
   if (end < 0) RaiseSystemError(FileOp::kWrite, path_);
-  if (SystemCall([&] { return ftruncate(file_.fd(), end); }) != 0) {
+  if (SystemCall([&] { return ftruncate(DescriptorOf(file_), end); }) != 0) {
     RaiseSystemError(FileOp::kWrite, path_);
   }
   file_.Sync();

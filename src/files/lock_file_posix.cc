@@ -44,14 +44,14 @@ std::optional<File> OpenLockFile(const std::string& path, Access access) {
     }
     RaiseSystemError(OpenOpFor(access), path);
   }
-  return File::Adopt(fd, path);
+  return AdoptDescriptor(fd, path);
 }
 
 std::optional<File> CreateLockFile(const std::string& path, const LockFileAccess& access) {
 #if defined(O_TMPFILE)
   const int unnamed = OpenRetrying(DirectoryOf(path), O_TMPFILE | O_RDWR, 0600);
   if (unnamed >= 0) {
-    File file = File::Adopt(unnamed, path);
+    File file = AdoptDescriptor(unnamed, path);
     GiveAccess(unnamed, access, path);
     char proc_path[32];
     std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", unnamed);
@@ -71,7 +71,7 @@ std::optional<File> CreateLockFile(const std::string& path, const LockFileAccess
     if (errno == EEXIST) return std::nullopt;
     RaiseSystemError(FileOp::kCreate, path);
   }
-  File file = File::Adopt(fd, path);
+  File file = AdoptDescriptor(fd, path);
   GiveAccess(fd, access, path);
   return file;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "files/file_posix.h"
 #include "files/run_error.h"
 #include "test_support.h"
 
@@ -21,7 +22,7 @@ TEST(FileTest, AFailedCloseIsReported) {
   testing::ScopedTempDir dir;
   WriteFileBytes("list", "x");
   File file = File::Open("list", Access::kRead);
-  close(file.fd());  // the system's close now fails with EBADF
+  close(DescriptorOf(file));  // the system's close now fails with EBADF
   EXPECT_EQ(RunErrorOf([&] { file.Close(); }), kInvalidHandle);
 }
 
