@@ -4,6 +4,7 @@
 #include "files/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -48,6 +49,38 @@ TEST(FileTest, EachAccessOpensAsItSays) {
   EXPECT_NE(RunErrorOf([&] { File::Open("kept", Access::kAppend).Read(&byte, 1); }), 0);
   EXPECT_EQ(File::Open("kept", Access::kReadWrite).Read(&byte, 1), 1u);
   EXPECT_EQ(byte, 'x');
+}
+
+// What the layer says of a file is what the system says, in its own terms:
+// the permission bits without the kind, a link as a link by its name alone.
+TEST(FileTest, FileInfoTellsKindIdentitySizeLinksOwnerAndPermissions) {
+  testing::ScopedTempDir dir;
+  WriteFileBytes("list", "12345");
+  ASSERT_EQ(chmod("list", 02640), 0);
+  ASSERT_EQ(link("list", "second name"), 0);
+  ASSERT_EQ(symlink("list", "link"), 0);
+  ASSERT_EQ(mkdir("folder", 0700), 0);
+  ASSERT_EQ(chmod("folder", 0750), 0);  // whatever the umask
+  struct stat system {};
+  ASSERT_EQ(stat("list", &system), 0);
+
+  const FileInfo info = File::Open("list", Access::kRead).Stat();
+  EXPECT_EQ(info.kind, FileKind::kPlain);
+  EXPECT_EQ(info.id, (FileId{system.st_dev, system.st_ino}));
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_EQ(info.links, 2u);
+  EXPECT_EQ(info.owner, system.st_uid);
+  EXPECT_EQ(info.group, system.st_gid);
+  EXPECT_EQ(info.permissions, 02640u);
+
+  EXPECT_TRUE(SameFile(*StatPath("second name"), info));
+  EXPECT_TRUE(SameFile(*StatPath("link"), info));
+  EXPECT_EQ(StatName("link")->kind, FileKind::kLink);
+  EXPECT_FALSE(SameFile(*StatName("link"), info));
+  EXPECT_EQ(StatPath("folder")->kind, FileKind::kFolder);
+  EXPECT_EQ(StatPath("folder")->permissions, 0750u);
+  EXPECT_EQ(StatName("absent"), std::nullopt);
+  EXPECT_EQ(StatPath("absent"), std::nullopt);
 }
 
 }  // namespace
