@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "files/atomic_file.h"
+#include "files/file.h"
 #include "files/lock_file.h"
-#include "files/path_walk.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
 

@@ -108,6 +108,18 @@ std::optional<FileInfo> StatName(const std::string& path);
 // folder owner's; any other link there is error 5, a loop of links error 3
 // (path_walk.h).
 
+// The plain file `path`, walked with the rule, opened without following a
+// link and without blocking; nothing when it names anything but a plain
+// file, a path that ends in a slash included.
+std::optional<File> OpenPlainFile(std::string_view path, Access access);
+
+// True when accounts besides the folder's owner may write into it: there a
+// walk follows only a link of this account's or of the folder's owner.
+bool IsSharedFolder(const FileInfo& folder);
+// That rule: true when a walk run by `account` follows `link`, found in
+// `folder`.
+bool LinkRuleAllows(AccountId account, const FileInfo& link, const FileInfo& folder);
+
 // What `path` is, links followed; nothing when it does not exist.
 std::optional<FileInfo> StatPath(const std::string& path);
 

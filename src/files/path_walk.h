@@ -19,6 +19,9 @@
 
 namespace doortally {
 
+// The walk itself, for the file layer's own files; above the layer, file.h
+// has what it offers (OpenPlainFile, the link rule).
+
 // A folder a walk has reached, held open: the steps after it start from the
 // folder itself, so a link swapped in on the way afterwards is never used.
 class WalkedFolder {
@@ -70,19 +73,10 @@ std::optional<WalkedFolder> WalkToFolder(std::string_view path);
 // not a plain file (a folder, a FIFO, a device).
 std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name,
                                     Access access);
-// The same for a whole path walked as WalkPath does; nothing when it names
-// anything but a plain file, a path that ends in a slash included.
-std::optional<File> OpenPlainFile(std::string_view path, Access access);
 
 // Calls `visit` with the name of each entry of `folder`; the error of the
 // listing when the folder cannot be listed.
 std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
                                        const std::function<void(const char*)>& visit);
-
-// True when accounts besides the folder's owner may write into it.
-bool IsSharedFolder(const FileInfo& folder);
-// The rule above: true when a walk run by `account` follows `link`, found
-// in `folder`.
-bool LinkRuleAllows(AccountId account, const FileInfo& link, const FileInfo& folder);
 
 }  // namespace doortally

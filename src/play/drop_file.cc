@@ -8,7 +8,6 @@
 #include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_reader.h"
-#include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
 #include "text/cp437.h"
