@@ -1,7 +1,5 @@
 #include "bulletin/board_files.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <span>
 
@@ -20,11 +18,11 @@ BoardFile BoardFileAt(const std::string& path) { return {DirectoryOf(path), Base
 // could take for it.
 bool NamesABoardFile(const ResolvedPath& target, const std::vector<BoardFile>& board_files) {
   const std::string name = BaseNameOf(target.path);
-  std::optional<std::optional<struct stat>> target_folder;
+  std::optional<std::optional<FileInfo>> target_folder;
   for (const BoardFile& board_file : board_files) {
     if (!EqualIgnoringCase(name, board_file.name)) continue;
     if (!target_folder) target_folder = StatPath(DirectoryOf(target.path));
-    const std::optional<struct stat> folder = StatPath(board_file.folder);
+    const std::optional<FileInfo> folder = StatPath(board_file.folder);
     if (*target_folder && folder && SameFile(**target_folder, *folder)) return true;
   }
   if (!target.info) return false;  // nothing there yet, so none of them

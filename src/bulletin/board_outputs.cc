@@ -1,7 +1,5 @@
 #include "bulletin/board_outputs.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "bulletin/board_files.h"
@@ -16,8 +14,8 @@ bool SameTarget(const ResolvedPath& a, const ResolvedPath& b) {
   if (a.path == b.path) return true;
   if (a.info && b.info) return SameFile(*a.info, *b.info);
   if (BaseNameOf(a.path) != BaseNameOf(b.path)) return false;
-  const std::optional<struct stat> folder_a = StatPath(DirectoryOf(a.path));
-  const std::optional<struct stat> folder_b = StatPath(DirectoryOf(b.path));
+  const std::optional<FileInfo> folder_a = StatPath(DirectoryOf(a.path));
+  const std::optional<FileInfo> folder_b = StatPath(DirectoryOf(b.path));
   return folder_a && folder_b && SameFile(*folder_a, *folder_b);
 }
 

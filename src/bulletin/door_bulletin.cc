@@ -1,7 +1,5 @@
 #include "bulletin/door_bulletin.h"
 
-#include <fcntl.h>
-
 #include "bulletin/template_walk.h"
 #include "files/run_error.h"
 
@@ -22,7 +20,8 @@ void WriteRow(ByteSink& out, const TemplateLine& line, int index, const DoorReco
 }  // namespace
 
 void DoorBulletin::Open() {
-  if (!template_file_ && !lines_) template_file_ = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
+  if (!template_file_ && !lines_)
+    template_file_ = OpenIgnoringCase(".", kTemplateName, Access::kRead);
 }
 
 void DoorBulletin::Render(const BoardRead& read, ByteSink& out) {

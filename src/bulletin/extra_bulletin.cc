@@ -1,7 +1,5 @@
 #include "bulletin/extra_bulletin.h"
 
-#include <fcntl.h>
-
 #include "bulletin/extra_rows.h"
 #include "bulletin/template_walk.h"
 
@@ -20,7 +18,7 @@ ExtraBulletinRenderer::ExtraBulletinRenderer(ExtraBulletin bulletin, std::string
 void ExtraBulletinRenderer::Open() {
   if (template_file_ || lines_) return;
   const std::string& path = bulletin_.template_path;
-  template_file_ = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), O_RDONLY);
+  template_file_ = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), Access::kRead);
 }
 
 void ExtraBulletinRenderer::AddNeeds(HistoryNeeds& needs) const { AddExtraNeeds(bulletin_, needs); }

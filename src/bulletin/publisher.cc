@@ -1,7 +1,5 @@
 #include "bulletin/publisher.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -25,9 +23,9 @@ struct Publication {
 // The one order in which every run takes the turns: by the lock file's
 // identity, which all spellings of an output's path share.
 bool TakenBefore(const Publication& a, const Publication& b) {
-  const struct stat& x = a.turn.lock_file().info();
-  const struct stat& y = b.turn.lock_file().info();
-  return std::pair(x.st_dev, x.st_ino) < std::pair(y.st_dev, y.st_ino);
+  const FileId& x = a.turn.lock_file().info().id;
+  const FileId& y = b.turn.lock_file().info().id;
+  return std::pair(x.device, x.inode) < std::pair(y.device, y.inode);
 }
 
 // Each held turn taken in order, waiting for it; for a play, one whose
@@ -99,7 +97,7 @@ void Publish(std::vector<Output>& outputs, std::optional<DoorListFile> recorded,
   // Anything but a plain file where an output goes is refused, as a folder
   // there is.
   for (const Output& output : outputs) {
-    if (output.target.info && !S_ISREG(output.target.info->st_mode)) {
+    if (output.target.info && !output.target.info->IsPlainFile()) {
       RaiseRefusal(kAccessDenied, FileOp::kReplace, output.target.path, "not a plain file",
                    "name a plain file, or none, as the bulletin");
     }
