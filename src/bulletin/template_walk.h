@@ -37,7 +37,7 @@ inline constexpr std::string_view kLineEnd = "\r\n";
   return room.first(size);
 }
 
-inline void WriteLine(ByteSink& out, std::string_view line) {
+[[gnu::always_inline]] inline void WriteLine(ByteSink& out, std::string_view line) {
   std::copy(line.begin(), line.end(), NewLine(out, line.size()).begin());
 }
 
