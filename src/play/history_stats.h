@@ -6,14 +6,17 @@
 // list and the history read under its shared lock agree.
 //
 // A play's cost must not grow with the history's length: period counts come
-// from a summary beside the history of the days before today, made by the
-// first reader of each day (atomically; two that make it at once make the
-// same), plus the lines appended since. A history replaced by its trim is
-// another file, so its summary is made anew.
+// from a summary beside the history (history_summary.h) of its lines up to
+// an offset, made by the first reader of each day (atomically, in a writer
+// turn of its own: a second reader meanwhile just uses what it computed),
+// plus the lines appended since. A history replaced by its trim is another
+// file, so its summary is made anew.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/board_config.h"
@@ -42,13 +45,28 @@ struct PeriodStats {
 // Local dates as "YYYY-MM-DD".
 using LocalDate = std::string;
 
-// The period stats for every length in `days` (each as PeriodStats), read
-// once. Nothing (all zero) while the history is off or empty.
+// The summary's name: the history's with this added.
+inline constexpr std::string_view kSummarySuffix = ".sum";
+
+// The period stats for every length in `days` (each as PeriodStats, in the
+// order of `days`), read once; `today` is the local date the periods end on.
+// Nothing (all zero) while the history is off or absent.
+//
+// A summary that does not fit the history and `today` (none, damaged,
+// another day's, another file's, missing a length) is made anew from one
+// scan of the whole history and replaced atomically; so is one with many
+// lines after it, from itself and those lines. A reader that may not write
+// it only uses what it computed. Lines that are no entry, and lines longer
+// than kLongestHistoryLine, are passed over.
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
                                          const std::vector<int>& days, const LocalDate& today);
 
 // The latest `count` counted plays, newest first, read from the history's
 // end (its cost does not grow with the history's length).
 std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int count);
+
+// No line DoorTally writes comes near this; a longer one (planted or
+// damaged) is passed over unkept, so memory stays bounded.
+inline constexpr std::size_t kLongestHistoryLine = 64 * 1024;
 
 }  // namespace doortally

@@ -1,0 +1,344 @@
+#include "play/history_stats.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "files/atomic_file.h"
+#include "files/break_flag.h"
+#include "files/file.h"
+#include "files/path_walk.h"
+#include "files/run_error.h"
+#include "files/writer_turn.h"
+#include "play/history_summary.h"
+
+namespace doortally {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+// A summary with this many bytes of lines after it is brought up to the
+// history's end (from itself and those lines, no scan), so that a busy day's
+// reads stay short; below it, a write per read would cost more than it saves.
+constexpr std::uint64_t kRefreshBytes = 64 * 1024;
+
+// Days since 1970-01-01 of a "YYYY-MM-DD" date (H. Hinnant's
+// days_from_civil); nothing for any other text.
+std::optional<long long> DayNumber(std::string_view date) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
+  int fields[3] = {0, 0, 0};
+  const std::size_t starts[3] = {0, 5, 8};
+  const std::size_t sizes[3] = {4, 2, 2};
+  for (int field = 0; field < 3; ++field) {
+    for (std::size_t at = starts[field]; at < starts[field] + sizes[field]; ++at) {
+      if (date[at] < '0' || date[at] > '9') return std::nullopt;
+      fields[field] = fields[field] * 10 + (date[at] - '0');
+    }
+  }
+  const int month = fields[1], day = fields[2];
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const long long year = fields[0] - (month <= 2 ? 1 : 0);
+  const long long era = year / 400;
+  const long long year_of_era = year - era * 400;
+  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+// The date of a day number (civil_from_days), for years 0 to 9999.
+LocalDate DateOfDay(long long number) {
+  const long long shifted = number + 719468;
+  const long long era = shifted / 146097;
+  const long long day_of_era = shifted - era * 146097;
+  const long long year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const long long day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const long long month_index = (5 * day_of_year + 2) / 153;
+  const long long day = day_of_year - (153 * month_index + 2) / 5 + 1;
+  const long long month = month_index < 10 ? month_index + 3 : month_index - 9;
+  const long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];  // room for any long long, though years stay 0 to 9999
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+  return text;
+}
+
+// The dates a period takes in: today and the days - 1 before it; every
+// date for all time.
+struct Window {
+  LocalDate first;  // empty: all time
+  LocalDate last;
+
+  bool Holds(std::string_view date) const {
+    return first.empty() || (date >= first && date <= last);
+  }
+};
+
+Window WindowOf(int days, long long today_number, const LocalDate& today) {
+  if (days <= 0) return {};
+  // No period reaches before year 0; its dates all sort after "0000-01-01".
+  const long long first_number = std::max(today_number - (days - 1LL), *DayNumber("0000-01-01"));
+  return {DateOfDay(first_number), today};
+}
+
+long long SaturatingAdd(long long total, long long more) {
+  long long sum;
+  return __builtin_add_overflow(total, more, &sum) ? LLONG_MAX : sum;
+}
+
+void AddPlay(PlayTotals& totals, const HistoryEntry& entry) {
+  totals.plays = SaturatingAdd(totals.plays, 1);
+  if (entry.seconds) totals.seconds = SaturatingAdd(totals.seconds, *entry.seconds);
+}
+
+// Adds a counted play to each period whose window holds its date. Lines come
+// in the history's order, so the latest one read is the latest play.
+void CountPlay(std::vector<PeriodStats>& periods, const std::vector<Window>& windows,
+               const HistoryEntry& entry) {
+  const std::string_view date = EntryDate(entry);
+  for (std::size_t index = 0; index < periods.size(); ++index) {
+    if (!windows[index].Holds(date)) continue;
+    DoorPeriod& door = periods[index].doors[entry.door];
+    AddPlay(door.totals, entry);
+    AddPlay(door.by_caller[entry.caller], entry);
+    door.last_time = entry.time;
+  }
+}
+
+// Hands each line of `history` from `from` to `size` to `each`, its "\n"
+// left out, and gives the offset after the last "\n" read. The line end is
+// "\n" alone (JSON Lines): no other byte ends or cuts the history's text.
+template <typename Each>
+std::uint64_t ForEachLine(const File& history, std::uint64_t from, std::uint64_t size, Each each) {
+  std::string block(kBlockSize, '\0');
+  std::string line;  // a line that began in an earlier block
+  bool too_long = false;
+  std::uint64_t at = from;
+  std::uint64_t last_end = from;
+  while (at < size) {
+    ThrowIfBreakRequested();
+    const std::size_t read = history.ReadAt(
+        at, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size - at)));
+    if (read == 0) break;  // shorter than it was: cut by another program
+    const std::string_view data(block.data(), read);
+    std::size_t start = 0;
+    for (std::size_t end; (end = data.find('\n', start)) != std::string_view::npos;
+         start = end + 1) {
+      const std::string_view piece = data.substr(start, end - start);
+      if (line.empty() && !too_long) {
+        each(piece);
+      } else if (!too_long && line.size() + piece.size() <= kLongestHistoryLine) {
+        line.append(piece);
+        each(std::string_view(line));
+      }
+      line.clear();
+      too_long = false;
+      last_end = at + end + 1;
+    }
+    const std::string_view rest = data.substr(start);
+    if (too_long || line.size() + rest.size() > kLongestHistoryLine) {
+      too_long = true;
+      line.clear();
+    } else {
+      line.append(rest);
+    }
+    at += read;
+  }
+  if (!line.empty()) each(std::string_view(line));  // a last line with no "\n"
+  return last_end;
+}
+
+std::uint64_t TailHash(const File& history, std::uint64_t offset) {
+  const std::uint64_t size = std::min<std::uint64_t>(offset, kTailBytes);
+  std::string tail(static_cast<std::size_t>(size), '\0');
+  tail.resize(history.ReadAt(offset - size, tail.data(), tail.size()));
+  return Fnv1a(tail);
+}
+
+// The summary at `path`, or nothing for none that decodes. One that cannot be
+// read (a link the file layer refuses to follow included) is none too: it is
+// only a shortcut.
+std::optional<HistorySummary> LoadSummary(const std::string& path) {
+  try {
+    std::optional<File> file = OpenPlainFile(path, O_RDONLY);
+    if (!file) return std::nullopt;
+    const std::uint64_t size = file->Size();
+    if (size > kLargestSummary) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
+    return DecodeSummary(bytes);
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+}
+
+// Replaces the summary at `path` atomically, in the summary's own writer
+// turn; it takes the history's access, owner and group, so that whoever may
+// append to the history may replace it. A reader that finds another one
+// making it, or that may not write it, leaves it: what it computed serves
+// its own run, and only a shortcut is missed.
+void StoreSummary(const std::string& path, const File& history, const HistorySummary& summary) {
+  const std::string bytes = EncodeSummary(summary);
+  try {
+    const ResolvedPath target = FollowLinks(path);
+    WriterTurn turn(target);
+    if (!turn.TryTake()) return;
+    AtomicFile out(target, turn.lock_file(), history);
+    out.file().Write(bytes.data(), bytes.size());
+    out.Commit();
+  } catch (const RunError&) {
+  }
+}
+
+bool Fits(const HistorySummary& summary, const File& history, const struct stat& info,
+          const LocalDate& today) {
+  return summary.day == today && summary.device == static_cast<std::uint64_t>(info.st_dev) &&
+         summary.inode == static_cast<std::uint64_t>(info.st_ino) &&
+         summary.offset <= static_cast<std::uint64_t>(info.st_size) &&
+         TailHash(history, summary.offset) == summary.tail_hash;
+}
+
+PeriodStats* PeriodOf(std::vector<PeriodStats>& periods, int days) {
+  for (PeriodStats& period : periods) {
+    if (period.days == days) return &period;
+  }
+  return nullptr;
+}
+
+// The lengths a new summary keeps: those asked now, then those the old one
+// kept (other outputs of the board ask for them), as many as it may hold;
+// ascending.
+std::vector<PeriodStats> LengthsToKeep(const std::vector<int>& asked,
+                                       const std::optional<HistorySummary>& old) {
+  std::vector<int> lengths;
+  auto keep = [&](int days) {
+    if (std::find(lengths.begin(), lengths.end(), days) == lengths.end()) lengths.push_back(days);
+  };
+  for (const int days : asked) keep(days);
+  if (old) {
+    for (const PeriodStats& period : old->periods) {
+      if (lengths.size() < kMostPeriods) keep(period.days);
+    }
+  }
+  std::sort(lengths.begin(), lengths.end());
+  std::vector<PeriodStats> periods(lengths.size());
+  for (std::size_t index = 0; index < lengths.size(); ++index) periods[index].days = lengths[index];
+  return periods;
+}
+
+}  // namespace
+
+std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
+                                         const std::vector<int>& days, const LocalDate& today) {
+  std::vector<PeriodStats> asked(days.size());
+  // A length below 0 is taken for 0, all time, as the windows take it.
+  std::vector<int> lengths;
+  for (std::size_t index = 0; index < days.size(); ++index) {
+    asked[index].days = days[index];
+    lengths.push_back(std::max(days[index], 0));
+  }
+  const std::optional<long long> today_number = DayNumber(today);
+  if (history.path.empty() || days.empty() || !today_number) return asked;
+  const std::optional<File> opened = OpenPlainFile(history.path, O_RDONLY);
+  if (!opened) return asked;
+  const File& file = *opened;
+  const struct stat info = file.Stat();
+
+  const std::string summary_path = history.path + std::string(kSummarySuffix);
+  std::optional<HistorySummary> found = LoadSummary(summary_path);
+  const bool fits = found && Fits(*found, file, info, today) &&
+                    std::all_of(lengths.begin(), lengths.end(), [&](int length) {
+                      return PeriodOf(found->periods, length) != nullptr;
+                    });
+  HistorySummary summary;
+  if (fits) {
+    summary = std::move(*found);
+  } else {
+    summary.periods = LengthsToKeep(lengths, found);
+    summary.day = today;
+    summary.device = static_cast<std::uint64_t>(info.st_dev);
+    summary.inode = static_cast<std::uint64_t>(info.st_ino);
+  }
+  std::vector<Window> windows;
+  for (const PeriodStats& period : summary.periods) {
+    windows.push_back(WindowOf(period.days, *today_number, today));
+  }
+  const std::uint64_t from = summary.offset;
+  summary.offset =
+      ForEachLine(file, from, static_cast<std::uint64_t>(info.st_size), [&](std::string_view line) {
+        const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
+        if (entry && entry->counted) CountPlay(summary.periods, windows, *entry);
+      });
+  if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {
+    summary.tail_hash = TailHash(file, summary.offset);
+    StoreSummary(summary_path, file, summary);
+  }
+
+  // Each length's doors are moved out at its last asking, copied before.
+  for (std::size_t index = 0; index < lengths.size(); ++index) {
+    PeriodStats& period = *PeriodOf(summary.periods, lengths[index]);
+    const auto later = lengths.begin() + static_cast<std::ptrdiff_t>(index) + 1;
+    if (std::find(later, lengths.end(), lengths[index]) != lengths.end()) {
+      asked[index].doors = period.doors;
+    } else {
+      asked[index].doors = std::move(period.doors);
+    }
+  }
+  return asked;
+}
+
+std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int count) {
+  std::vector<HistoryEntry> recent;
+  if (history.path.empty() || count <= 0) return recent;
+  const std::optional<File> opened = OpenPlainFile(history.path, O_RDONLY);
+  if (!opened) return recent;
+  const std::size_t wanted = static_cast<std::size_t>(count);
+
+  std::string block(kBlockSize, '\0');
+  std::string line;  // the line being gathered from its end, in the file's order
+  bool too_long = false;
+  auto gather = [&](std::string_view piece) {
+    if (too_long) return;
+    if (line.size() + piece.size() > kLongestHistoryLine) {
+      too_long = true;
+      line.clear();
+    } else {
+      line.insert(0, piece);
+    }
+  };
+  auto take = [&] {
+    if (!too_long) {
+      std::optional<HistoryEntry> entry = ParseHistoryLine(line);
+      if (entry && entry->counted) recent.push_back(std::move(*entry));
+    }
+    line.clear();
+    too_long = false;
+  };
+  std::uint64_t at = opened->Size();
+  while (at > 0 && recent.size() < wanted) {
+    ThrowIfBreakRequested();
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, at));
+    at -= size;
+    if (opened->ReadAt(at, block.data(), size) != size) return recent;  // cut meanwhile
+    std::string_view data(block.data(), size);
+    while (!data.empty() && recent.size() < wanted) {
+      const std::size_t end = data.rfind('\n');
+      if (end == std::string_view::npos) {
+        gather(data);
+        break;
+      }
+      gather(data.substr(end + 1));
+      take();
+      data = data.substr(0, end);
+    }
+  }
+  if (at == 0 && recent.size() < wanted) take();  // the first line, no "\n" before it
+  return recent;
+}
+
+}  // namespace doortally
