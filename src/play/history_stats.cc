@@ -153,11 +153,11 @@ std::uint64_t ForEachLine(const File& history, std::uint64_t from, std::uint64_t
   return last_end;
 }
 
-std::uint64_t TailHash(const File& history, std::uint64_t offset) {
+std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
   const std::uint64_t size = std::min<std::uint64_t>(offset, kTailBytes);
   std::string tail(static_cast<std::size_t>(size), '\0');
   tail.resize(history.ReadAt(offset - size, tail.data(), tail.size()));
-  return Fnv1a(tail);
+  return SummaryCheck(tail);
 }
 
 // The summary at `path`, or nothing for none that decodes. One that cannot be
@@ -200,7 +200,7 @@ bool Fits(const HistorySummary& summary, const File& history, const struct stat&
   return summary.day == today && summary.device == static_cast<std::uint64_t>(info.st_dev) &&
          summary.inode == static_cast<std::uint64_t>(info.st_ino) &&
          summary.offset <= static_cast<std::uint64_t>(info.st_size) &&
-         TailHash(history, summary.offset) == summary.tail_hash;
+         TailCheck(history, summary.offset) == summary.tail_check;
 }
 
 PeriodStats* PeriodOf(std::vector<PeriodStats>& periods, int days) {
@@ -275,7 +275,7 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
         if (entry && entry->counted) CountPlay(summary.periods, windows, *entry);
       });
   if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {
-    summary.tail_hash = TailHash(file, summary.offset);
+    summary.tail_check = TailCheck(file, summary.offset);
     StoreSummary(summary_path, file, summary);
   }
 

@@ -1,10 +1,22 @@
 #include "play/history_summary.h"
 
+#include <bit>
+#include <map>
+
 namespace doortally {
 namespace {
 
-constexpr std::string_view kMagic("DTSUM\x01\r\n", 8);
+constexpr std::string_view kMagic("DTSUM\x02\r\n", 8);
 constexpr std::size_t kDateSize = 10;
+
+// The little-endian number in the `size` bytes at `bytes` (up to 8).
+std::uint64_t LoadLittleEndian(const char* bytes, std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t byte = 0; byte < size; ++byte) {
+    value |= std::uint64_t{static_cast<unsigned char>(bytes[byte])} << (8 * byte);
+  }
+  return value;
+}
 
 class Writer {
  public:
@@ -28,7 +40,8 @@ class Writer {
 
 // Every read checks the bytes left first; a failed one leaves the reader
 // failed, and a failed reader gives zeros, so a decode reads straight
-// through and asks once at the end.
+// through and asks once at the end. Nothing is set aside for a count, so a
+// count past the bytes there costs only the reads that then fail.
 class Reader {
  public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
@@ -48,21 +61,15 @@ class Reader {
   }
   std::uint64_t Unsigned(int size) {
     const std::string_view taken = Bytes(static_cast<std::size_t>(size));
-    std::uint64_t value = 0;
-    for (std::size_t byte = taken.size(); byte-- > 0;) {
-      value = (value << 8) | static_cast<unsigned char>(taken[byte]);
-    }
-    return value;
+    return LoadLittleEndian(taken.data(), taken.size());
   }
   std::int64_t Signed(int size) {
     const std::uint64_t value = Unsigned(size);
     if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     return static_cast<std::int64_t>(value);
   }
-  // A count of items: nothing is set aside for them, so a count past the
-  // bytes there costs nothing but the reads that fail at the end.
   std::size_t Count() { return static_cast<std::size_t>(Unsigned(4)); }
-  std::string String() { return std::string(Bytes(Count())); }
+  std::string_view String() { return Bytes(Count()); }
   // A count of plays or seconds, never below zero.
   long long Total() {
     const std::int64_t value = Signed(8);
@@ -96,23 +103,26 @@ bool IsDate(std::string_view date) {
   return true;
 }
 
-DoorPeriod ReadDoor(Reader& in) {
+DoorPeriod ReadDoor(Reader& in, const std::vector<std::string>& callers) {
   DoorPeriod door;
   door.totals = ReadTotals(in);
-  door.last_time = in.String();
-  const std::size_t callers = in.Count();
-  for (std::size_t index = 0; index < callers && in.ok(); ++index) {
-    std::string caller = in.String();
+  door.last_time = std::string(in.String());
+  const std::size_t count = in.Count();
+  for (std::size_t entry = 0; entry < count && in.ok(); ++entry) {
+    const std::size_t index = static_cast<std::size_t>(in.Unsigned(4));
     const PlayTotals totals = ReadTotals(in);
-    // Ascending, each once: the order they were written in, so each goes in
-    // at the end without a search.
-    if (!door.by_caller.empty() && !(door.by_caller.rbegin()->first < caller)) in.Fail();
-    door.by_caller.emplace_hint(door.by_caller.end(), std::move(caller), totals);
+    if (index >= callers.size()) {
+      in.Fail();
+      break;
+    }
+    // Written in ascending order, so each goes in at the end without a
+    // search; any other order still gives a sound map, only slower.
+    door.by_caller.emplace_hint(door.by_caller.end(), callers[index], totals);
   }
   return door;
 }
 
-PeriodStats ReadPeriod(Reader& in) {
+PeriodStats ReadPeriod(Reader& in, const std::vector<std::string>& callers) {
   PeriodStats period;
   period.days = static_cast<int>(in.Signed(4));
   if (period.days < 0) in.Fail();
@@ -121,31 +131,45 @@ PeriodStats ReadPeriod(Reader& in) {
     const int door = static_cast<int>(in.Unsigned(2));
     if (door < 1 || door > 999 || (!period.doors.empty() && door <= period.doors.rbegin()->first)) {
       in.Fail();
+      break;
     }
-    period.doors.emplace_hint(period.doors.end(), door, ReadDoor(in));
+    period.doors.emplace_hint(period.doors.end(), door, ReadDoor(in, callers));
   }
   return period;
 }
 
 }  // namespace
 
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ULL;
-  for (const char byte : bytes) {
-    hash ^= static_cast<unsigned char>(byte);
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
+std::uint64_t SummaryCheck(std::string_view bytes) {
+  std::uint64_t check = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  auto mix = [&](std::uint64_t word) {
+    check = std::rotl(check ^ word, 29) * 0xBF58476D1CE4E5B9ULL;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) mix(LoadLittleEndian(bytes.data() + at, 8));
+  mix(LoadLittleEndian(bytes.data() + at, bytes.size() - at));
+  return check ^ (check >> 31);
 }
 
 std::string EncodeSummary(const HistorySummary& summary) {
+  std::map<std::string_view, std::uint32_t> callers;
+  for (const PeriodStats& period : summary.periods) {
+    for (const auto& [number, door] : period.doors) {
+      for (const auto& [caller, totals] : door.by_caller) callers.emplace(caller, 0);
+    }
+  }
+  std::uint32_t next_index = 0;
+  for (auto& [caller, index] : callers) index = next_index++;
+
   Writer out;
   out.Bytes(kMagic);
   out.Bytes(summary.day);
   out.Unsigned(summary.device, 8);
   out.Unsigned(summary.inode, 8);
   out.Unsigned(summary.offset, 8);
-  out.Unsigned(summary.tail_hash, 8);
+  out.Unsigned(summary.tail_check, 8);
+  out.Unsigned(callers.size(), 4);
+  for (const auto& [caller, index] : callers) out.String(caller);
   out.Unsigned(summary.periods.size(), 4);
   for (const PeriodStats& period : summary.periods) {
     out.Signed(period.days, 4);
@@ -156,12 +180,12 @@ std::string EncodeSummary(const HistorySummary& summary) {
       out.String(door.last_time);
       out.Unsigned(door.by_caller.size(), 4);
       for (const auto& [caller, totals] : door.by_caller) {
-        out.String(caller);
+        out.Unsigned(callers.at(caller), 4);
         WriteTotals(out, totals);
       }
     }
   }
-  out.Unsigned(Fnv1a(out.written()), 8);
+  out.Unsigned(SummaryCheck(out.written()), 8);
   return out.Take();
 }
 
@@ -169,7 +193,7 @@ std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
   if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return std::nullopt;
   const std::string_view body = bytes.substr(0, bytes.size() - sizeof(std::uint64_t));
   Reader check(bytes.substr(body.size()));
-  if (check.Unsigned(8) != Fnv1a(body)) return std::nullopt;
+  if (check.Unsigned(8) != SummaryCheck(body)) return std::nullopt;
 
   Reader in(body);
   if (in.Bytes(kMagic.size()) != kMagic) return std::nullopt;
@@ -178,11 +202,17 @@ std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
   summary.device = in.Unsigned(8);
   summary.inode = in.Unsigned(8);
   summary.offset = in.Unsigned(8);
-  summary.tail_hash = in.Unsigned(8);
+  summary.tail_check = in.Unsigned(8);
+  if (!IsDate(summary.day)) return std::nullopt;
+  std::vector<std::string> callers;
+  const std::size_t caller_count = in.Count();
+  for (std::size_t index = 0; index < caller_count && in.ok(); ++index) {
+    callers.emplace_back(in.String());
+  }
   const std::size_t periods = in.Count();
-  if (periods > kMostPeriods || !IsDate(summary.day)) in.Fail();
+  if (periods > kMostPeriods) return std::nullopt;
   for (std::size_t index = 0; index < periods && in.ok(); ++index) {
-    PeriodStats period = ReadPeriod(in);
+    PeriodStats period = ReadPeriod(in, callers);
     if (!summary.periods.empty() && period.days <= summary.periods.back().days) in.Fail();
     summary.periods.push_back(std::move(period));
   }

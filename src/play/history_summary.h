@@ -7,23 +7,25 @@
 //
 // On disk, all numbers little-endian, every string a u32 byte count and its
 // bytes:
-//   8 bytes   "DTSUM\x01\r\n"  (the format's name and version)
+//   8 bytes   "DTSUM\x02\r\n"  (the format's name and version)
 //   10 bytes  the local day it was made for, "YYYY-MM-DD"
 //   u64 u64   the history's device and inode number (a trim replaces the file)
 //   u64       the offset: the byte after the last line it covers (a line end)
-//   u64       FNV-1a of the up to kTailBytes bytes before the offset, so that
-//             a history rewritten in place under the same inode is seen
-//   u32       the count of period lengths, then for each, by days:
+//   u64       SummaryCheck of the up to kTailBytes bytes before the offset,
+//             so that a history rewritten in place under its inode is seen
+//   u32       the count of callers, then each caller's name, ascending by
+//             bytes, each once: the entries below name them by their index
+//   u32       the count of period lengths, then for each, ascending by days:
 //     i32 days (0: all time), u32 door count, then for each door, ascending:
 //       u16 door, i64 plays, i64 seconds, string last_time,
-//       u32 caller count, then for each caller, ascending by bytes:
-//         string caller, i64 plays, i64 seconds
-//   u64       FNV-1a of every byte before it
-// Binary, because every play reads it: a read is one allocation-light pass
-// with no text to parse. It lies in a folder node accounts may write, so it
-// is outside input: a reader checks every count against the bytes left and
-// every value against its range, and takes a summary that fails any check
-// for none (it is then made anew).
+//       u32 caller count, then for each of its callers, ascending:
+//         u32 caller index, i64 plays, i64 seconds
+//   u64       SummaryCheck of every byte before it
+// Binary, because every play reads it: a read is one pass with no text to
+// parse, each name read once. It lies in a folder node accounts may write,
+// so it is outside input: a reader checks every count against the bytes
+// left and every value against its range, and takes a summary that fails
+// any check for none (it is then made anew).
 #pragma once
 
 #include <cstddef>
@@ -49,7 +51,7 @@ struct HistorySummary {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t offset = 0;
-  std::uint64_t tail_hash = 0;
+  std::uint64_t tail_check = 0;
   std::vector<PeriodStats> periods;  // ascending by days, each length once
 };
 
@@ -57,8 +59,10 @@ std::string EncodeSummary(const HistorySummary& summary);
 // Nothing when `bytes` are no summary that passes every check.
 std::optional<HistorySummary> DecodeSummary(std::string_view bytes);
 
-// FNV-1a, 64 bits: a check against damage and accidents, not against a
-// forger (one who may write the summary may write the history too).
-std::uint64_t Fnv1a(std::string_view bytes);
+// A 64-bit check of `bytes`, taken eight bytes at a time (the summary of a
+// busy board runs to a megabyte, read by every play): against damage and
+// accidents, not against a forger, since one who may write the summary may
+// write the history too.
+std::uint64_t SummaryCheck(std::string_view bytes);
 
 }  // namespace doortally

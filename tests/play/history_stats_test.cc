@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -343,22 +344,34 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
   forged("too many lengths", [](HistorySummary& s) {
     for (int days = 100; s.periods.size() <= kMostPeriods; ++days) s.periods.push_back({days, {}});
   });
-  // Bytes past its end, and counts past the bytes there: the period count,
-  // after the header's 8 + 10 + 4 * 8 bytes, and the first period's door
-  // count after its days. Their check sums made right.
-  auto summed = [](const std::string& body) {
+  // Bytes past its end, and counts past the bytes there: of the callers,
+  // after the header's 8 + 10 + 4 * 8 bytes, of the periods after the
+  // callers' names, and of the first period's doors after its days. Their
+  // checks made right.
+  auto checked = [](const std::string& body) {
     std::string bytes = body;
-    for (int byte = 0; byte < 8; ++byte)
-      bytes.push_back(static_cast<char>(Fnv1a(body) >> (8 * byte)));
+    for (int byte = 0; byte < 8; ++byte) {
+      bytes.push_back(static_cast<char>(SummaryCheck(body) >> (8 * byte)));
+    }
     return bytes;
   };
   const std::string body = good.substr(0, good.size() - 8);
-  planted.emplace_back("bytes past its end", summed(body + "x"));
-  for (const std::size_t at : {std::size_t{50}, std::size_t{58}}) {
-    planted.emplace_back("a count at " + std::to_string(at) + " past the end",
-                         summed(std::string(body).replace(at, 4, "\xff\xff\xff\xff")));
+  planted.emplace_back("bytes past its end", checked(body + "x"));
+  std::set<std::string> callers;
+  for (const PeriodStats& period : fits.periods) {
+    for (const auto& [door, stats] : period.doors) {
+      for (const auto& [caller, totals] : stats.by_caller) callers.insert(caller);
+    }
   }
-
+  std::size_t periods_at = 54;
+  for (const std::string& caller : callers) periods_at += 4 + caller.size();
+  // And the first door's first caller's index, past the names.
+  const std::size_t index_at = periods_at + 4 + 4 + 4 + 2 + 16 + 4 +
+                               fits.periods[0].doors.begin()->second.last_time.size() + 4;
+  for (const std::size_t at : {std::size_t{50}, periods_at, periods_at + 8, index_at}) {
+    planted.emplace_back("a count at " + std::to_string(at) + " past the end",
+                         checked(std::string(body).replace(at, 4, "\xff\xff\xff\x7f")));
+  }
   for (const auto& [what, bytes] : planted) {
     SCOPED_TRACE(what);
     WriteFileBytes(kSummary, bytes);
