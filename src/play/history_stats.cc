@@ -10,17 +10,16 @@
 #include <optional>
 
 #include "files/atomic_file.h"
-#include "files/break_flag.h"
 #include "files/file.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/writer_turn.h"
+#include "play/history_scan.h"
 #include "play/history_summary.h"
 
 namespace doortally {
 namespace {
 
-constexpr std::size_t kBlockSize = 64 * 1024;
 // A summary with this many bytes of lines after it is brought up to the
 // history's end (from itself and those lines, no scan), so that a busy day's
 // reads stay short; below it, a write per read would cost more than it saves.
@@ -96,61 +95,41 @@ void AddPlay(PlayTotals& totals, const HistoryEntry& entry) {
   if (entry.seconds) totals.seconds = SaturatingAdd(totals.seconds, *entry.seconds);
 }
 
-// Adds a counted play to each period whose window holds its date. Lines come
-// in the history's order, so the latest one read is the latest play.
-void CountPlay(std::vector<PeriodStats>& periods, const std::vector<Window>& windows,
-               const HistoryEntry& entry) {
+// The periods a scan counts into, each with the dates it takes in.
+struct Tally {
+  std::vector<PeriodStats*> periods;
+  std::vector<Window> windows;
+
+  void Add(PeriodStats& period, long long today_number, const LocalDate& today) {
+    periods.push_back(&period);
+    windows.push_back(WindowOf(period.days, today_number, today));
+  }
+};
+
+// Lines read forwards come oldest first, so the latest one read is the
+// latest play; read backwards, the first one is.
+enum class ReadOrder { kForwards, kBackwards };
+
+// Adds a counted play to each period whose window holds its date.
+void CountPlay(const Tally& tally, const HistoryEntry& entry, ReadOrder order) {
   const std::string_view date = EntryDate(entry);
-  for (std::size_t index = 0; index < periods.size(); ++index) {
-    if (!windows[index].Holds(date)) continue;
-    DoorPeriod& door = periods[index].doors[entry.door];
+  for (std::size_t index = 0; index < tally.periods.size(); ++index) {
+    if (!tally.windows[index].Holds(date)) continue;
+    DoorPeriod& door = tally.periods[index]->doors[entry.door];
     AddPlay(door.totals, entry);
     AddPlay(door.by_caller[entry.caller], entry);
-    door.last_time = entry.time;
+    if (order == ReadOrder::kForwards || door.last_time.empty()) door.last_time = entry.time;
   }
 }
 
-// Hands each line of `history` from `from` to `size` to `each`, its "\n"
-// left out, and gives the offset after the last "\n" read. The line end is
-// "\n" alone (JSON Lines): no other byte ends or cuts the history's text.
-template <typename Each>
-std::uint64_t ForEachLine(const File& history, std::uint64_t from, std::uint64_t size, Each each) {
-  std::string block(kBlockSize, '\0');
-  std::string line;  // a line that began in an earlier block
-  bool too_long = false;
-  std::uint64_t at = from;
-  std::uint64_t last_end = from;
-  while (at < size) {
-    ThrowIfBreakRequested();
-    const std::size_t read = history.ReadAt(
-        at, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, size - at)));
-    if (read == 0) break;  // shorter than it was: cut by another program
-    const std::string_view data(block.data(), read);
-    std::size_t start = 0;
-    for (std::size_t end; (end = data.find('\n', start)) != std::string_view::npos;
-         start = end + 1) {
-      const std::string_view piece = data.substr(start, end - start);
-      if (line.empty() && !too_long) {
-        each(piece);
-      } else if (!too_long && line.size() + piece.size() <= kLongestHistoryLine) {
-        line.append(piece);
-        each(std::string_view(line));
-      }
-      line.clear();
-      too_long = false;
-      last_end = at + end + 1;
-    }
-    const std::string_view rest = data.substr(start);
-    if (too_long || line.size() + rest.size() > kLongestHistoryLine) {
-      too_long = true;
-      line.clear();
-    } else {
-      line.append(rest);
-    }
-    at += read;
-  }
-  if (!line.empty()) each(std::string_view(line));  // a last line with no "\n"
-  return last_end;
+// Counts the lines of `history` from `from` to `size` into `tally`; gives the
+// offset after the last line end read.
+std::uint64_t CountLines(const File& history, std::uint64_t from, std::uint64_t size,
+                         const Tally& tally) {
+  return ForEachLine(history, from, size, [&](std::string_view line) {
+    const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
+    if (entry && entry->counted) CountPlay(tally, *entry, ReadOrder::kForwards);
+  });
 }
 
 std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
@@ -195,9 +174,10 @@ void StoreSummary(const std::string& path, const File& history, const HistorySum
   }
 }
 
-bool Fits(const HistorySummary& summary, const File& history, const struct stat& info,
-          const LocalDate& today) {
-  return summary.day == today && summary.device == static_cast<std::uint64_t>(info.st_dev) &&
+// True when `summary` was made of this history: the same file, and the
+// same bytes before its offset as far as its check tells.
+bool MadeOf(const HistorySummary& summary, const File& history, const struct stat& info) {
+  return summary.device == static_cast<std::uint64_t>(info.st_dev) &&
          summary.inode == static_cast<std::uint64_t>(info.st_ino) &&
          summary.offset <= static_cast<std::uint64_t>(info.st_size) &&
          TailCheck(history, summary.offset) == summary.tail_check;
@@ -231,6 +211,54 @@ std::vector<PeriodStats> LengthsToKeep(const std::vector<int>& asked,
   return periods;
 }
 
+// A summary of the history up to its last line end, for `today`, of the
+// lengths of `periods`. All time is `old`'s when it was made of this
+// history, plus the lines after it; else one scan of the whole history.
+// The periods of some days take only the lines of those days, read from the
+// end back to the first play before the longest of them, with a day to
+// spare: a play is stamped before it waits for the list's lock, so lines a
+// moment apart may be out of order. So a new day costs the lines of the
+// longest period, not the history's.
+HistorySummary MakeSummary(const File& history, const struct stat& info,
+                           std::optional<HistorySummary> old, std::vector<PeriodStats> periods,
+                           long long today_number, const LocalDate& today) {
+  HistorySummary made;
+  made.day = today;
+  made.device = static_cast<std::uint64_t>(info.st_dev);
+  made.inode = static_cast<std::uint64_t>(info.st_ino);
+  made.offset = LastLineEnd(history, static_cast<std::uint64_t>(info.st_size));
+  made.periods = std::move(periods);
+  const bool same_history = old && MadeOf(*old, history, info);
+  Tally of_days;
+  int longest = 0;
+  for (PeriodStats& period : made.periods) {
+    if (period.days > 0) {
+      of_days.Add(period, today_number, today);
+      longest = std::max(longest, period.days);
+      continue;
+    }
+    std::uint64_t from = 0;
+    if (PeriodStats* earlier = same_history ? PeriodOf(old->periods, 0) : nullptr) {
+      period.doors = std::move(earlier->doors);
+      from = old->offset;
+    }
+    Tally all_time;
+    all_time.Add(period, today_number, today);
+    CountLines(history, from, made.offset, all_time);
+  }
+  if (longest > 0) {
+    const LocalDate before = WindowOf(longest + 1, today_number, today).first;
+    ForEachLineBackward(history, made.offset, [&](std::string_view line) {
+      const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
+      if (!entry) return true;
+      if (EntryDate(*entry) < before) return false;
+      if (entry->counted) CountPlay(of_days, *entry, ReadOrder::kBackwards);
+      return true;
+    });
+  }
+  return made;
+}
+
 }  // namespace
 
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
@@ -251,7 +279,7 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
 
   const std::string summary_path = history.path + std::string(kSummarySuffix);
   std::optional<HistorySummary> found = LoadSummary(summary_path);
-  const bool fits = found && Fits(*found, file, info, today) &&
+  const bool fits = found && found->day == today && MadeOf(*found, file, info) &&
                     std::all_of(lengths.begin(), lengths.end(), [&](int length) {
                       return PeriodOf(found->periods, length) != nullptr;
                     });
@@ -259,21 +287,14 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
   if (fits) {
     summary = std::move(*found);
   } else {
-    summary.periods = LengthsToKeep(lengths, found);
-    summary.day = today;
-    summary.device = static_cast<std::uint64_t>(info.st_dev);
-    summary.inode = static_cast<std::uint64_t>(info.st_ino);
+    std::vector<PeriodStats> periods = LengthsToKeep(lengths, found);
+    summary = MakeSummary(file, info, std::move(found), std::move(periods), *today_number, today);
   }
-  std::vector<Window> windows;
-  for (const PeriodStats& period : summary.periods) {
-    windows.push_back(WindowOf(period.days, *today_number, today));
-  }
+  // The lines after it: today's, and a last one that no line end ends yet.
+  Tally everything;
+  for (PeriodStats& period : summary.periods) everything.Add(period, *today_number, today);
   const std::uint64_t from = summary.offset;
-  summary.offset =
-      ForEachLine(file, from, static_cast<std::uint64_t>(info.st_size), [&](std::string_view line) {
-        const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
-        if (entry && entry->counted) CountPlay(summary.periods, windows, *entry);
-      });
+  summary.offset = CountLines(file, from, static_cast<std::uint64_t>(info.st_size), everything);
   if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {
     summary.tail_check = TailCheck(file, summary.offset);
     StoreSummary(summary_path, file, summary);
@@ -298,46 +319,11 @@ std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int co
   const std::optional<File> opened = OpenPlainFile(history.path, O_RDONLY);
   if (!opened) return recent;
   const std::size_t wanted = static_cast<std::size_t>(count);
-
-  std::string block(kBlockSize, '\0');
-  std::string line;  // the line being gathered from its end, in the file's order
-  bool too_long = false;
-  auto gather = [&](std::string_view piece) {
-    if (too_long) return;
-    if (line.size() + piece.size() > kLongestHistoryLine) {
-      too_long = true;
-      line.clear();
-    } else {
-      line.insert(0, piece);
-    }
-  };
-  auto take = [&] {
-    if (!too_long) {
-      std::optional<HistoryEntry> entry = ParseHistoryLine(line);
-      if (entry && entry->counted) recent.push_back(std::move(*entry));
-    }
-    line.clear();
-    too_long = false;
-  };
-  std::uint64_t at = opened->Size();
-  while (at > 0 && recent.size() < wanted) {
-    ThrowIfBreakRequested();
-    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, at));
-    at -= size;
-    if (opened->ReadAt(at, block.data(), size) != size) return recent;  // cut meanwhile
-    std::string_view data(block.data(), size);
-    while (!data.empty() && recent.size() < wanted) {
-      const std::size_t end = data.rfind('\n');
-      if (end == std::string_view::npos) {
-        gather(data);
-        break;
-      }
-      gather(data.substr(end + 1));
-      take();
-      data = data.substr(0, end);
-    }
-  }
-  if (at == 0 && recent.size() < wanted) take();  // the first line, no "\n" before it
+  ForEachLineBackward(*opened, opened->Size(), [&](std::string_view line) {
+    std::optional<HistoryEntry> entry = ParseHistoryLine(line);
+    if (entry && entry->counted) recent.push_back(std::move(*entry));
+    return recent.size() < wanted;
+  });
   return recent;
 }
 

@@ -13,7 +13,6 @@
 // file, so its summary is made anew.
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,16 +56,12 @@ inline constexpr std::string_view kSummarySuffix = ".sum";
 // scan of the whole history and replaced atomically; so is one with many
 // lines after it, from itself and those lines. A reader that may not write
 // it only uses what it computed. Lines that are no entry, and lines longer
-// than kLongestHistoryLine, are passed over.
+// than any entry (history_scan.h), are passed over.
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
                                          const std::vector<int>& days, const LocalDate& today);
 
 // The latest `count` counted plays, newest first, read from the history's
 // end (its cost does not grow with the history's length).
 std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int count);
-
-// No line DoorTally writes comes near this; a longer one (planted or
-// damaged) is passed over unkept, so memory stays bounded.
-inline constexpr std::size_t kLongestHistoryLine = 64 * 1024;
 
 }  // namespace doortally

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "play/history_line.h"
+#include "play/history_scan.h"
 #include "play/history_summary.h"
 #include "test_support.h"
 
@@ -280,6 +281,59 @@ TEST(HistoryStatsTest, AStaleSummaryIsMadeAnew) {
   ReadPeriodStats(History(), {10, 3}, "2026-12-25");
   EXPECT_EQ(InodeOf(kSummary), made);
   EXPECT_EQ(SummaryOnDisk()->periods.size(), 2u);
+}
+
+// A new day's periods of some days come from the end of the history back to
+// their first day, all time from the day before's summary and what came since.
+TEST(HistoryStatsTest, ANewDayMovesEachPeriod) {
+  ScopedTempDir dir;
+  std::string history;
+  for (int day = 1; day <= 25; ++day) {
+    char time[32];
+    std::snprintf(time, sizeof time, "2026-12-%02dT12:00:00+01:00", day);
+    history += Play(time, 1 + day % 3, "CALLER");
+    // Stamped before they waited for the lock, two plays around midnight
+    // came out of order.
+    if (day == 16) {
+      history += Play("2026-12-17T00:00:01+01:00", 5, "CALLER") +
+                 Play("2026-12-16T23:59:59+01:00", 6, "CALLER");
+    }
+  }
+  WriteFileBytes(kHistory, history);
+  ReadPeriodStats(History(), {10, 0}, "2026-12-25");
+  WriteFileBytes(kHistory, history + Play("2026-12-26T08:00:00+01:00", 7, "CALLER"));
+
+  const std::vector<PeriodStats> read = ReadPeriodStats(History(), {10, 0}, "2026-12-26");
+  // Ten days from 12-17: the noon plays of the 17th to the 25th, door 5's
+  // and door 7's.
+  EXPECT_EQ(PlaysByDoor(read[0]),
+            (std::map<int, long long>{{1, 3}, {2, 3}, {3, 3}, {5, 1}, {7, 1}}));
+  EXPECT_EQ(read[0].doors.at(1).last_time, "2026-12-24T12:00:00+01:00");
+  EXPECT_EQ(read[0].doors.at(7).last_time, "2026-12-26T08:00:00+01:00");
+  EXPECT_EQ(PlaysByDoor(read[1]),
+            (std::map<int, long long>{{1, 8}, {2, 9}, {3, 8}, {5, 1}, {6, 1}, {7, 1}}));
+  EXPECT_EQ(read[1].doors.at(1).last_time, "2026-12-24T12:00:00+01:00");
+  EXPECT_EQ(SummaryOnDisk()->day, "2026-12-26");
+}
+
+// What makes a new day cheap: all time is carried over (a line it covers,
+// changed in place, is not read again) and the read back from the end stops
+// at the first play more than a day before the period.
+TEST(HistoryStatsTest, ANewDayReadsNoMoreThanItsLongestPeriod) {
+  ScopedTempDir dir;
+  const std::string history = Play("2026-12-18T12:00:00+01:00", 1, "BEFORE") +
+                              Play("2026-12-05T12:00:00+01:00", 2, "OUT OF ORDER") +
+                              DaysOfPlays().substr(DaysOfPlays().find("2026-12-20") - 9);
+  WriteFileBytes(kHistory, history);
+  ReadPeriodStats(History(), {0}, "2026-12-25");
+  std::string changed = history;
+  changed.replace(changed.find("\"door\":1"), 8, "\"door\":9");
+  WriteFileBytes(kHistory, changed);
+  const std::vector<PeriodStats> read = ReadPeriodStats(History(), {0, 10}, "2026-12-26");
+  EXPECT_EQ(read[0].doors.count(9), 0u) << "all time carried over";
+  EXPECT_EQ(read[0].doors.at(1).by_caller.count("BEFORE"), 1u);
+  EXPECT_EQ(read[1].doors.count(9), 0u) << "no read past the play of 12-05";
+  EXPECT_EQ(read[1].doors.at(1).totals.plays, 2) << "the plays of the 21st and 24th";
 }
 
 TEST(HistoryStatsTest, ManyLinesAfterTheSummaryBringItUpToTheEnd) {
