@@ -15,6 +15,12 @@ import json
 import random
 
 
+FIRST = ["JOHN", "MARY", "BOB", "SUSAN", "DAVE", "KAREN", "MIKE", "LINDA", "TOM", "ANNA",
+         "STEVE", "JUDY", "PAUL", "NANCY", "MARK", "LISA", "GARY", "JOAN", "ERIC", "ROSE"]
+LAST = ["SMITH", "JONES", "BROWN", "MILLER", "DAVIS", "WILSON", "MOORE", "TAYLOR", "WHITE",
+        "HARRIS", "MARTIN", "THOMPSON", "GARCIA", "CLARK", "LEWIS", "WALKER", "YOUNG", "KING"]
+
+
 def lines(count, days, doors, callers):
     rng = random.Random(17)
     now = datetime.datetime.now().astimezone().replace(microsecond=0)
@@ -25,6 +31,9 @@ def lines(count, days, doors, callers):
     offset = offset[:3] + ":" + offset[3:]
     door_weights = [1 / (rank + 1) for rank in range(doors)]
     caller_weights = [1 / (rank + 1) ** 0.8 for rank in range(callers)]
+    # Callers' names as boards store them, of the usual lengths.
+    names = ["%s %s" % (FIRST[rank % len(FIRST)], LAST[rank // len(FIRST) % len(LAST)])
+             for rank in range(callers)]
     door_draws = rng.choices(range(1, doors + 1), door_weights, k=count)
     caller_draws = rng.choices(range(callers), caller_weights, k=count)
     for index in range(count):
@@ -32,7 +41,7 @@ def lines(count, days, doors, callers):
         entry = {"time": time.strftime("%Y-%m-%dT%H:%M:%S") + offset,
                  "node": 1 + index % 8, "door": door_draws[index],
                  "name": "Door number %d" % door_draws[index],
-                 "caller": "CALLER NUMBER %d" % caller_draws[index]}
+                 "caller": names[caller_draws[index]]}
         if index % 7:
             entry["seconds"] = 30 + (index * 7919) % 3600
         entry["counted"] = index % 10 != 9
