@@ -24,8 +24,7 @@ namespace {
 
 long long ReadPeriods(const doortally::HistorySettings& history, const std::string& day) {
   long long plays = 0;
-  for (const doortally::PeriodStats& period :
-       doortally::ReadPeriodStats(history, {30, 0}, day)) {
+  for (const doortally::PeriodStats& period : doortally::ReadPeriodStats(history, {30, 0}, day)) {
     for (const auto& [door, stats] : period.doors) plays += stats.totals.plays;
   }
   return plays;

@@ -132,6 +132,26 @@ std::uint64_t CountLines(const File& history, std::uint64_t from, std::uint64_t 
   });
 }
 
+// The history open to read, with which file it is and its size, as a read
+// under the list's lock sees them.
+struct OpenHistory {
+  File file;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+};
+
+std::optional<File> OpenToRead(const std::string& path) { return OpenPlainFile(path, O_RDONLY); }
+
+std::optional<OpenHistory> OpenHistoryFile(const std::string& path) {
+  std::optional<File> file = OpenToRead(path);
+  if (!file) return std::nullopt;
+  const struct stat info = file->Stat();
+  return OpenHistory{std::move(*file), static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino),
+                     static_cast<std::uint64_t>(info.st_size)};
+}
+
 std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
   const std::uint64_t size = std::min<std::uint64_t>(offset, kTailBytes);
   std::string tail(static_cast<std::size_t>(size), '\0');
@@ -144,7 +164,7 @@ std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
 // only a shortcut.
 std::optional<HistorySummary> LoadSummary(const std::string& path) {
   try {
-    std::optional<File> file = OpenPlainFile(path, O_RDONLY);
+    std::optional<File> file = OpenToRead(path);
     if (!file) return std::nullopt;
     const std::uint64_t size = file->Size();
     if (size > kLargestSummary) return std::nullopt;
@@ -176,11 +196,10 @@ void StoreSummary(const std::string& path, const File& history, const HistorySum
 
 // True when `summary` was made of this history: the same file, and the
 // same bytes before its offset as far as its check tells.
-bool MadeOf(const HistorySummary& summary, const File& history, const struct stat& info) {
-  return summary.device == static_cast<std::uint64_t>(info.st_dev) &&
-         summary.inode == static_cast<std::uint64_t>(info.st_ino) &&
-         summary.offset <= static_cast<std::uint64_t>(info.st_size) &&
-         TailCheck(history, summary.offset) == summary.tail_check;
+bool MadeOf(const HistorySummary& summary, const OpenHistory& history) {
+  return summary.device == history.device && summary.inode == history.inode &&
+         summary.offset <= history.size &&
+         TailCheck(history.file, summary.offset) == summary.tail_check;
 }
 
 PeriodStats* PeriodOf(std::vector<PeriodStats>& periods, int days) {
@@ -219,16 +238,17 @@ std::vector<PeriodStats> LengthsToKeep(const std::vector<int>& asked,
 // spare: a play is stamped before it waits for the list's lock, so lines a
 // moment apart may be out of order. So a new day costs the lines of the
 // longest period, not the history's.
-HistorySummary MakeSummary(const File& history, const struct stat& info,
-                           std::optional<HistorySummary> old, std::vector<PeriodStats> periods,
-                           long long today_number, const LocalDate& today) {
+HistorySummary MakeSummary(const OpenHistory& opened, std::optional<HistorySummary> old,
+                           std::vector<PeriodStats> periods, long long today_number,
+                           const LocalDate& today) {
+  const File& history = opened.file;
   HistorySummary made;
   made.day = today;
-  made.device = static_cast<std::uint64_t>(info.st_dev);
-  made.inode = static_cast<std::uint64_t>(info.st_ino);
-  made.offset = LastLineEnd(history, static_cast<std::uint64_t>(info.st_size));
+  made.device = opened.device;
+  made.inode = opened.inode;
+  made.offset = LastLineEnd(history, opened.size);
   made.periods = std::move(periods);
-  const bool same_history = old && MadeOf(*old, history, info);
+  const bool same_history = old && MadeOf(*old, opened);
   Tally of_days;
   int longest = 0;
   for (PeriodStats& period : made.periods) {
@@ -272,14 +292,13 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
   }
   const std::optional<long long> today_number = DayNumber(today);
   if (history.path.empty() || days.empty() || !today_number) return asked;
-  const std::optional<File> opened = OpenPlainFile(history.path, O_RDONLY);
+  const std::optional<OpenHistory> opened = OpenHistoryFile(history.path);
   if (!opened) return asked;
-  const File& file = *opened;
-  const struct stat info = file.Stat();
+  const File& file = opened->file;
 
   const std::string summary_path = history.path + std::string(kSummarySuffix);
   std::optional<HistorySummary> found = LoadSummary(summary_path);
-  const bool fits = found && found->day == today && MadeOf(*found, file, info) &&
+  const bool fits = found && found->day == today && MadeOf(*found, *opened) &&
                     std::all_of(lengths.begin(), lengths.end(), [&](int length) {
                       return PeriodOf(found->periods, length) != nullptr;
                     });
@@ -288,13 +307,13 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
     summary = std::move(*found);
   } else {
     std::vector<PeriodStats> periods = LengthsToKeep(lengths, found);
-    summary = MakeSummary(file, info, std::move(found), std::move(periods), *today_number, today);
+    summary = MakeSummary(*opened, std::move(found), std::move(periods), *today_number, today);
   }
   // The lines after it: today's, and a last one that no line end ends yet.
   Tally everything;
   for (PeriodStats& period : summary.periods) everything.Add(period, *today_number, today);
   const std::uint64_t from = summary.offset;
-  summary.offset = CountLines(file, from, static_cast<std::uint64_t>(info.st_size), everything);
+  summary.offset = CountLines(file, from, opened->size, everything);
   if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {
     summary.tail_check = TailCheck(file, summary.offset);
     StoreSummary(summary_path, file, summary);
@@ -316,7 +335,7 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
 std::vector<HistoryEntry> ReadRecentPlays(const HistorySettings& history, int count) {
   std::vector<HistoryEntry> recent;
   if (history.path.empty() || count <= 0) return recent;
-  const std::optional<File> opened = OpenPlainFile(history.path, O_RDONLY);
+  const std::optional<File> opened = OpenToRead(history.path);
   if (!opened) return recent;
   const std::size_t wanted = static_cast<std::size_t>(count);
   ForEachLineBackward(*opened, opened->Size(), [&](std::string_view line) {
