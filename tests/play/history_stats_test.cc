@@ -349,6 +349,20 @@ TEST(HistoryStatsTest, ManyLinesAfterTheSummaryBringItUpToTheEnd) {
   EXPECT_EQ(SummaryOnDisk()->offset, history.size());
 }
 
+// A reader that finds another making the summary leaves it to that one and
+// uses what it computed itself, without waiting.
+TEST(HistoryStatsTest, AReaderThatFindsTheSummaryBeingMadeLeavesIt) {
+  ScopedTempDir dir;
+  WriteFileBytes(kHistory, DaysOfPlays());
+  const std::map<int, long long> want =
+      PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+  ASSERT_EQ(unlink(kSummary), 0);
+  testing::LockHolder other(kSummary, LockMode::kExclusive);
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), want);
+  EXPECT_FALSE(FileExists(kSummary));
+}
+
 TEST(HistoryStatsTest, TheSummaryTakesTheHistorysAccess) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
