@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Measures the play history's readers, ReadPeriodStats (30 days and all
 time, in one read) and ReadRecentPlays (the latest 20), at 0 and 1,000,000
-history lines over 400 days, all in one run so that the figures compare.
+history lines over 400 days (or the sizes --lines gives), all in one run so
+that the figures compare.
 
-  bench/history_stats_bench.py [--build build] [--loops N] [--lines N]
+  bench/history_stats_bench.py [--build build] [--loops N] [--lines N,N...]
                                [--doors N] [--callers N]
 
 The driver (bench/history_stats_bench.cc) is compiled here against the build
@@ -70,7 +71,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--loops", type=int, default=50)
-    parser.add_argument("--lines", type=int, default=1_000_000)
+    parser.add_argument("--lines", default="0,1000000",
+                        help="the history sizes, in lines, comma-separated")
     parser.add_argument("--doors", type=int, default=50)
     parser.add_argument("--callers", type=int, default=300)
     args = parser.parse_args()
@@ -79,7 +81,7 @@ def main():
         driver = build_driver(os.path.abspath(args.build), scratch)
         # The whole-history reads take seconds at a million lines: fewer of them.
         slow_loops = max(3, args.loops // 10)
-        for lines in (0, args.lines):
+        for lines in (int(size) for size in args.lines.split(",")):
             history = os.path.join(scratch, "qtplays.jsonl")
             for leftover in (history, history + ".sum"):
                 if os.path.exists(leftover):
