@@ -192,6 +192,11 @@ std::string DaysOfPlays() {
   return history;
 }
 
+// The plays by door of the 30 days to 2026-12-25, as a read gives them.
+std::map<int, long long> MonthByDoor() {
+  return PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+}
+
 std::optional<HistorySummary> SummaryOnDisk() { return DecodeSummary(ReadFileBytes(kSummary)); }
 
 ino_t InodeOf(const char* path) {
@@ -203,8 +208,7 @@ ino_t InodeOf(const char* path) {
 TEST(HistoryStatsTest, TheSummaryCoversTheLinesBeforeItsOffset) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
-  const std::map<int, long long> month =
-      PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+  const std::map<int, long long> month = MonthByDoor();
   std::optional<HistorySummary> summary = SummaryOnDisk();
   ASSERT_TRUE(summary);
   EXPECT_EQ(summary->day, "2026-12-25");
@@ -215,13 +219,13 @@ TEST(HistoryStatsTest, TheSummaryCoversTheLinesBeforeItsOffset) {
   std::string changed = ReadFileBytes(kHistory);
   changed.replace(changed.find("\"door\":2"), 8, "\"door\":9");
   WriteFileBytes(kHistory, changed);
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), month);
+  EXPECT_EQ(MonthByDoor(), month);
   const ino_t made = InodeOf(kSummary);
 
   WriteFileBytes(kHistory, changed + Play("2026-12-25T20:00:00+01:00", 1, "LATE"));
   std::map<int, long long> later = month;
   ++later[1];
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), later);
+  EXPECT_EQ(MonthByDoor(), later);
   EXPECT_EQ(InodeOf(kSummary), made) << "a few lines after it are no reason to remake it";
 
   // The same bytes in another file, as a trim leaves them: read anew.
@@ -229,7 +233,7 @@ TEST(HistoryStatsTest, TheSummaryCoversTheLinesBeforeItsOffset) {
   std::map<int, long long> replaced = later;
   --replaced[2];
   ++replaced[9];
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), replaced);
+  EXPECT_EQ(MonthByDoor(), replaced);
 }
 
 TEST(HistoryStatsTest, AStaleSummaryIsMadeAnew) {
@@ -354,12 +358,11 @@ TEST(HistoryStatsTest, ManyLinesAfterTheSummaryBringItUpToTheEnd) {
 TEST(HistoryStatsTest, AReaderThatFindsTheSummaryBeingMadeLeavesIt) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
-  const std::map<int, long long> want =
-      PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+  const std::map<int, long long> want = MonthByDoor();
   ASSERT_EQ(unlink(kSummary), 0);
   testing::LockHolder other(kSummary, LockMode::kExclusive);
   ASSERT_TRUE(other.ready());
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), want);
+  EXPECT_EQ(MonthByDoor(), want);
   EXPECT_FALSE(FileExists(kSummary));
 }
 
@@ -472,14 +475,13 @@ TEST(HistoryStatsTest, TotalsStopAtTheirLargestValue) {
 TEST(HistoryStatsTest, SomethingElseWhereTheSummaryGoesIsLeftAlone) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
-  const std::map<int, long long> want =
-      PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+  const std::map<int, long long> want = MonthByDoor();
   ASSERT_EQ(unlink(kSummary), 0);
   for (const bool fifo : {false, true}) {
     SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
     ASSERT_EQ(fifo ? mkfifo(kSummary, 0666) : mkdir(kSummary, 0777), 0);
     // Neither blocks the read nor is taken for a summary or replaced.
-    EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]), want);
+    EXPECT_EQ(MonthByDoor(), want);
     struct stat info {};
     ASSERT_EQ(lstat(kSummary, &info), 0);
     EXPECT_EQ(fifo ? S_ISFIFO(info.st_mode) : S_ISDIR(info.st_mode), true);
