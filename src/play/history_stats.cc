@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -25,45 +26,30 @@ namespace {
 // reads stay short; below it, a write per read would cost more than it saves.
 constexpr std::uint64_t kRefreshBytes = 64 * 1024;
 
-// Days since 1970-01-01 of a "YYYY-MM-DD" date (H. Hinnant's
-// days_from_civil); nothing for any other text.
-std::optional<long long> DayNumber(std::string_view date) {
+// The day a "YYYY-MM-DD" date names; nothing for any other text.
+std::optional<std::chrono::sys_days> DayOf(std::string_view date) {
   if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-  int fields[3] = {0, 0, 0};
-  const std::size_t starts[3] = {0, 5, 8};
-  const std::size_t sizes[3] = {4, 2, 2};
-  for (int field = 0; field < 3; ++field) {
-    for (std::size_t at = starts[field]; at < starts[field] + sizes[field]; ++at) {
-      if (date[at] < '0' || date[at] > '9') return std::nullopt;
-      fields[field] = fields[field] * 10 + (date[at] - '0');
+  auto number = [&](std::size_t at, std::size_t size) -> std::optional<unsigned> {
+    unsigned value = 0;
+    for (const char digit : date.substr(at, size)) {
+      if (digit < '0' || digit > '9') return std::nullopt;
+      value = value * 10 + static_cast<unsigned>(digit - '0');
     }
-  }
-  const int month = fields[1], day = fields[2];
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  const long long year = fields[0] - (month <= 2 ? 1 : 0);
-  const long long era = year / 400;
-  const long long year_of_era = year - era * 400;
-  const long long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const long long day_of_era =
-      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
+    return value;
+  };
+  const std::optional<unsigned> year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (!year || !month || !day) return std::nullopt;
+  const std::chrono::year_month_day named{std::chrono::year(static_cast<int>(*year)),
+                                          std::chrono::month(*month), std::chrono::day(*day)};
+  if (!named.ok()) return std::nullopt;
+  return std::chrono::sys_days(named);
 }
 
-// The date of a day number (civil_from_days), for years 0 to 9999.
-LocalDate DateOfDay(long long number) {
-  const long long shifted = number + 719468;
-  const long long era = shifted / 146097;
-  const long long day_of_era = shifted - era * 146097;
-  const long long year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const long long day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const long long month_index = (5 * day_of_year + 2) / 153;
-  const long long day = day_of_year - (153 * month_index + 2) / 5 + 1;
-  const long long month = month_index < 10 ? month_index + 3 : month_index - 9;
-  const long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  char text[64];  // room for any long long, though years stay 0 to 9999
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", year, month, day);
+LocalDate DateOf(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date(day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
   return text;
 }
 
@@ -78,11 +64,12 @@ struct Window {
   }
 };
 
-Window WindowOf(int days, long long today_number, const LocalDate& today) {
+Window WindowOf(long long days, std::chrono::sys_days today_day, const LocalDate& today) {
   if (days <= 0) return {};
-  // No period reaches before year 0; its dates all sort after "0000-01-01".
-  const long long first_number = std::max(today_number - (days - 1LL), *DayNumber("0000-01-01"));
-  return {DateOfDay(first_number), today};
+  // No period reaches before year 0: every date sorts after "0000-01-01".
+  const std::chrono::sys_days first =
+      std::max(today_day - std::chrono::days(days - 1), *DayOf("0000-01-01"));
+  return {DateOf(first), today};
 }
 
 long long SaturatingAdd(long long total, long long more) {
@@ -100,9 +87,9 @@ struct Tally {
   std::vector<PeriodStats*> periods;
   std::vector<Window> windows;
 
-  void Add(PeriodStats& period, long long today_number, const LocalDate& today) {
+  void Add(PeriodStats& period, std::chrono::sys_days today_day, const LocalDate& today) {
     periods.push_back(&period);
-    windows.push_back(WindowOf(period.days, today_number, today));
+    windows.push_back(WindowOf(period.days, today_day, today));
   }
 };
 
@@ -239,7 +226,7 @@ std::vector<PeriodStats> LengthsToKeep(const std::vector<int>& asked,
 // moment apart may be out of order. So a new day costs the lines of the
 // longest period, not the history's.
 HistorySummary MakeSummary(const OpenHistory& opened, std::optional<HistorySummary> old,
-                           std::vector<PeriodStats> periods, long long today_number,
+                           std::vector<PeriodStats> periods, std::chrono::sys_days today_day,
                            const LocalDate& today) {
   const File& history = opened.file;
   HistorySummary made;
@@ -253,7 +240,7 @@ HistorySummary MakeSummary(const OpenHistory& opened, std::optional<HistorySumma
   int longest = 0;
   for (PeriodStats& period : made.periods) {
     if (period.days > 0) {
-      of_days.Add(period, today_number, today);
+      of_days.Add(period, today_day, today);
       longest = std::max(longest, period.days);
       continue;
     }
@@ -263,11 +250,11 @@ HistorySummary MakeSummary(const OpenHistory& opened, std::optional<HistorySumma
       from = old->offset;
     }
     Tally all_time;
-    all_time.Add(period, today_number, today);
+    all_time.Add(period, today_day, today);
     CountLines(history, from, made.offset, all_time);
   }
   if (longest > 0) {
-    const LocalDate before = WindowOf(longest + 1, today_number, today).first;
+    const LocalDate before = WindowOf(longest + 1LL, today_day, today).first;
     ForEachLineBackward(history, made.offset, [&](std::string_view line) {
       const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
       if (!entry) return true;
@@ -290,8 +277,8 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
     asked[index].days = days[index];
     lengths.push_back(std::max(days[index], 0));
   }
-  const std::optional<long long> today_number = DayNumber(today);
-  if (history.path.empty() || days.empty() || !today_number) return asked;
+  const std::optional<std::chrono::sys_days> today_day = DayOf(today);
+  if (history.path.empty() || days.empty() || !today_day) return asked;
   const std::optional<OpenHistory> opened = OpenHistoryFile(history.path);
   if (!opened) return asked;
   const File& file = opened->file;
@@ -307,11 +294,11 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
     summary = std::move(*found);
   } else {
     std::vector<PeriodStats> periods = LengthsToKeep(lengths, found);
-    summary = MakeSummary(*opened, std::move(found), std::move(periods), *today_number, today);
+    summary = MakeSummary(*opened, std::move(found), std::move(periods), *today_day, today);
   }
   // The lines after it: today's, and a last one that no line end ends yet.
   Tally everything;
-  for (PeriodStats& period : summary.periods) everything.Add(period, *today_number, today);
+  for (PeriodStats& period : summary.periods) everything.Add(period, *today_day, today);
   const std::uint64_t from = summary.offset;
   summary.offset = CountLines(file, from, opened->size, everything);
   if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {

@@ -111,6 +111,9 @@ TEST(HistoryStatsTest, SeveralLengthsInOneReadCountPlaysSecondsAndCallers) {
   EXPECT_EQ(week.by_caller.at("ANNA").plays, 1);
   EXPECT_EQ(week.by_caller.at("ANNA").seconds, 0);
   EXPECT_EQ(stats[1].doors.at(7).totals.seconds, 165);
+  // A period longer than the calendar reaches back to year 0.
+  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {INT_MAX}, "2026-12-25")[0]),
+            PlaysByDoor(stats[1]));
   EXPECT_EQ(stats[1].doors.at(7).by_caller.at("OLD TIMER").plays, 1);
 }
 
