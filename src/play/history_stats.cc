@@ -1,8 +1,5 @@
 #include "play/history_stats.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -12,7 +9,6 @@
 
 #include "files/atomic_file.h"
 #include "files/file.h"
-#include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/writer_turn.h"
 #include "play/history_scan.h"
@@ -128,15 +124,15 @@ struct OpenHistory {
   std::uint64_t size = 0;
 };
 
-std::optional<File> OpenToRead(const std::string& path) { return OpenPlainFile(path, O_RDONLY); }
+std::optional<File> OpenToRead(const std::string& path) {
+  return OpenPlainFile(path, Access::kRead);
+}
 
 std::optional<OpenHistory> OpenHistoryFile(const std::string& path) {
   std::optional<File> file = OpenToRead(path);
   if (!file) return std::nullopt;
-  const struct stat info = file->Stat();
-  return OpenHistory{std::move(*file), static_cast<std::uint64_t>(info.st_dev),
-                     static_cast<std::uint64_t>(info.st_ino),
-                     static_cast<std::uint64_t>(info.st_size)};
+  const FileInfo info = file->Stat();
+  return OpenHistory{std::move(*file), info.id.device, info.id.inode, info.size};
 }
 
 std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
