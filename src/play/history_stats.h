@@ -10,7 +10,7 @@
 // an offset, made by the first reader of each day (atomically, in a writer
 // turn of its own: a second reader meanwhile just uses what it computed),
 // plus the lines appended since. A history replaced by its trim is another
-// file, so its summary is made anew.
+// file, so its all-time totals are counted anew.
 #pragma once
 
 #include <map>
@@ -52,11 +52,13 @@ inline constexpr std::string_view kSummarySuffix = ".sum";
 // Nothing (all zero) while the history is off or absent.
 //
 // A summary that does not fit the history and `today` (none, damaged,
-// another day's, another file's, missing a length) is made anew from one
-// scan of the whole history and replaced atomically; so is one with many
-// lines after it, from itself and those lines. A reader that may not write
-// it only uses what it computed. Lines that are no entry, and lines longer
-// than any entry (history_scan.h), are passed over.
+// another day's, another file's, missing a length) is made anew and
+// replaced atomically: the periods of some days from the history's end back
+// to their first day, all time from the old summary when it is of the same
+// file (else from a scan of the whole history); so is one with many lines
+// after it, from itself and those lines. A reader that may not write it
+// only uses what it computed. Lines that are no entry, and lines longer than
+// any entry (history_scan.h), are passed over. `days` below 0 count as 0.
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
                                          const std::vector<int>& days, const LocalDate& today);
 

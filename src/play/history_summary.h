@@ -23,9 +23,10 @@
 //   u64       SummaryCheck of every byte before it
 // Binary, because every play reads it: a read is one pass with no text to
 // parse, each name read once. It lies in a folder node accounts may write,
-// so it is outside input: a reader checks every count against the bytes
-// left and every value against its range, and takes a summary that fails
-// any check for none (it is then made anew).
+// so it is outside input: every read is checked against the bytes left and
+// every value against its range, nothing is set aside for a count before
+// its items are read, and a summary that fails any check is taken for none
+// (it is then made anew).
 #pragma once
 
 #include <cstddef>
