@@ -37,7 +37,10 @@ def build_driver(build, directory):
     library = os.path.join(build, "libdoortally_core.a")
     if not os.path.exists(library):
         sys.exit("no " + library + ": build DoorTally first")
-    subprocess.run(["c++", "-O2", "-std=c++20", "-I", os.path.join(ROOT, "src"),
+    # With the definitions the library is built with, so that both agree on
+    # off_t and time_t.
+    subprocess.run(["c++", "-O2", "-std=c++20", "-D_FILE_OFFSET_BITS=64", "-D_TIME_BITS=64",
+                    "-I", os.path.join(ROOT, "src"),
                     os.path.join(HERE, "history_stats_bench.cc"), library, "-lacl", "-linih",
                     "-o", binary], check=True)
     return binary
