@@ -24,9 +24,11 @@ int FuzzHistorySummary(const std::uint8_t* data, std::size_t size) {
       FUZZ_CHECK(period.days >= 0);
       for (const auto& [door, stats] : period.doors) {
         FUZZ_CHECK(door >= 1 && door <= 999 && stats.totals.plays >= 0 &&
-                   stats.totals.seconds >= 0);
+                   stats.totals.plays <= kMostTotal && stats.totals.seconds >= 0 &&
+                   stats.totals.seconds <= kMostTotal);
         for (const auto& [caller, totals] : stats.by_caller) {
-          FUZZ_CHECK(totals.plays >= 0 && totals.seconds >= 0);
+          FUZZ_CHECK(totals.plays >= 0 && totals.plays <= kMostTotal && totals.seconds >= 0 &&
+                     totals.seconds <= kMostTotal);
         }
       }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -68,14 +67,16 @@ Window WindowOf(long long days, std::chrono::sys_days today_day, const LocalDate
   return {DateOf(first), today};
 }
 
-long long SaturatingAdd(long long total, long long more) {
-  long long sum;
-  return __builtin_add_overflow(total, more, &sum) ? LLONG_MAX : sum;
+// Both are kMostTotal at most.
+long long BoundedSum(long long total, long long more) {
+  return more >= kMostTotal - total ? kMostTotal : total + more;
 }
 
 void AddPlay(PlayTotals& totals, const HistoryEntry& entry) {
-  totals.plays = SaturatingAdd(totals.plays, 1);
-  if (entry.seconds) totals.seconds = SaturatingAdd(totals.seconds, *entry.seconds);
+  totals.plays = BoundedSum(totals.plays, 1);
+  if (entry.seconds) {
+    totals.seconds = BoundedSum(totals.seconds, std::min(*entry.seconds, kMostTotal));
+  }
 }
 
 // The periods a scan counts into, each with the dates it takes in.

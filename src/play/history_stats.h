@@ -13,6 +13,7 @@
 // file, so its all-time totals are counted anew.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -27,6 +28,11 @@ struct PlayTotals {
   long long plays = 0;    // counted plays
   long long seconds = 0;  // the seconds of those that said how long they took
 };
+
+// Totals stop here, whatever the history holds (node accounts may write it):
+// a sum of one total for each of 1024 doors or callers still fits a long
+// long, so that the outputs may add a caller's doors up without a check.
+inline constexpr long long kMostTotal = LLONG_MAX / 1024;
 
 struct DoorPeriod {
   PlayTotals totals;

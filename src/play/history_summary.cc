@@ -70,10 +70,10 @@ class Reader {
   }
   std::size_t Count() { return static_cast<std::size_t>(Unsigned(4)); }
   std::string_view String() { return Bytes(Count()); }
-  // A count of plays or seconds, never below zero.
+  // A count of plays or seconds, 0 to kMostTotal.
   long long Total() {
     const std::int64_t value = Signed(8);
-    if (value < 0) Fail();
+    if (value < 0 || value > kMostTotal) Fail();
     return value;
   }
 

@@ -413,6 +413,9 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
     s.periods[1].doors.begin()->second.by_caller.begin()->second.seconds = -9;
   });
   forged("negative days", [](HistorySummary& s) { s.periods[0].days = -7; });
+  forged("plays past the most", [](HistorySummary& s) {
+    s.periods[0].doors.begin()->second.totals.plays = kMostTotal + 1;
+  });
   forged("a length twice", [](HistorySummary& s) { s.periods[1].days = s.periods[0].days; });
   forged("no date", [](HistorySummary& s) { s.day = "2026-12-2x"; });
   forged("too many lengths", [](HistorySummary& s) {
@@ -464,15 +467,16 @@ TEST(HistoryStatsTest, TotalsStopAtTheirLargestValue) {
   ReadPeriodStats(History(), {0}, "2026-12-25");
   HistorySummary summary = *SummaryOnDisk();
   DoorPeriod& door = summary.periods[0].doors.at(1);
-  door.totals = {LLONG_MAX, LLONG_MAX};
+  door.totals = {kMostTotal, kMostTotal - 5};
   WriteFileBytes(kSummary, EncodeSummary(summary));
   WriteFileBytes(kHistory, ReadFileBytes(kHistory) +
                                Play("2026-12-25T20:00:00+01:00", 1, "A", LLONG_MAX) +
                                Play("2026-12-25T21:00:00+01:00", 1, "A", LLONG_MAX));
   const PeriodStats read = ReadPeriodStats(History(), {0}, "2026-12-25")[0];
-  EXPECT_EQ(read.doors.at(1).totals.plays, LLONG_MAX);
-  EXPECT_EQ(read.doors.at(1).totals.seconds, LLONG_MAX);
-  EXPECT_EQ(read.doors.at(1).by_caller.at("A").seconds, LLONG_MAX);
+  EXPECT_EQ(read.doors.at(1).totals.plays, kMostTotal) << "the summary was used";
+  EXPECT_EQ(read.doors.at(1).totals.seconds, kMostTotal);
+  EXPECT_EQ(read.doors.at(1).by_caller.at("A").plays, 2);
+  EXPECT_EQ(read.doors.at(1).by_caller.at("A").seconds, kMostTotal);
 }
 
 TEST(HistoryStatsTest, SomethingElseWhereTheSummaryGoesIsLeftAlone) {
