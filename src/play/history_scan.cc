@@ -32,9 +32,10 @@ std::uint64_t ForEachLine(const File& history, std::uint64_t from, std::uint64_t
     for (std::size_t end; (end = data.find('\n', start)) != std::string_view::npos;
          start = end + 1) {
       const std::string_view piece = data.substr(start, end - start);
-      if (line.empty() && !too_long) {
+      const bool kept = !too_long && line.size() + piece.size() <= kLongestHistoryLine;
+      if (kept && line.empty()) {
         each(piece);
-      } else if (!too_long && line.size() + piece.size() <= kLongestHistoryLine) {
+      } else if (kept) {
         line.append(piece);
         each(std::string_view(line));
       }

@@ -15,7 +15,7 @@
 
 namespace doortally {
 
-inline constexpr std::size_t kLongestHistoryLine = 64 * 1024;
+inline constexpr std::size_t kLongestHistoryLine = 16 * 1024;
 
 // Hands each line of `history` from `from` (a line's start) to `size` to
 // `each`, its "\n" left out, the last one too when no "\n" ends it; gives

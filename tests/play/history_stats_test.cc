@@ -160,8 +160,10 @@ TEST(HistoryStatsTest, LinesAcrossReadBlocksAreAllCounted) {
 
 TEST(HistoryStatsTest, RecentPlaysAreTheLatestCountedOnesNewestFirst) {
   ScopedTempDir dir;
+  // Over-long lines within one read block and across blocks.
   const std::string valid_but_huge =
-      Play("2026-12-25T10:00:00+01:00", 5, std::string(kLongestHistoryLine, 'X'));
+      Play("2026-12-25T10:00:00+01:00", 5, std::string(kLongestHistoryLine, 'X')) +
+      Play("2026-12-25T10:00:00+01:00", 7, std::string(100 * 1024, 'Y'));
   // The last line has lost its line end, not its text: it is a play still.
   const std::string last = Play("2026-12-25T10:00:00+01:00", 6, "LAST");
   WriteFileBytes(kHistory, Play("2026-12-24T10:00:00+01:00", 1, "FIRST") +
