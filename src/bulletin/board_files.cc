@@ -7,6 +7,7 @@
 #include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
+#include "play/history_stats.h"
 
 namespace doortally {
 namespace {
@@ -44,7 +45,10 @@ std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config) {
   const bool sets_anything =
       !config.bulletins.empty() || config.history_kept() || config.door_bulletin_web_page;
   files.push_back({".", std::string(kBoardConfigName), sets_anything});
-  if (config.history_kept()) files.push_back(BoardFileAt(config.history.path));
+  if (config.history_kept()) {
+    files.push_back(BoardFileAt(config.history.path));
+    files.push_back(BoardFileAt(config.history.path + std::string(kSummarySuffix)));
+  }
   for (const ExtraBulletin& bulletin : config.bulletins) {
     files.push_back(BoardFileAt(bulletin.template_path));
   }

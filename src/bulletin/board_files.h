@@ -1,7 +1,7 @@
 // The board's own files, which no output of a run may name: replacing one
 // with a bulletin would lose the board's data or settings. They are the door
-// list, doortally.ini, the door bulletin's template, the history, and every
-// template that doortally.ini names.
+// list, doortally.ini, the door bulletin's template, the history and its
+// summary, and every template that doortally.ini names.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bulletin/board_outputs.h"
+#include "bulletin/history_figures.h"
 #include "bulletin/publisher.h"
 #include "config/board_config.h"
 #include "console/keyboard.h"
@@ -49,14 +50,15 @@ void RunPlayMode(const Words& words) {
   const int door = ParseDoorNumber(words[1]);
   const BoardConfig config = ReadBoardConfig();
   std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
-  Publish(outputs, RecordPlay(door - 1, words[0], caller));
+  Publish(outputs, RecordPlay(door - 1, words[0], caller), HistoryFiguresOf(config.history));
 }
 
 // Every output exactly as a play leaves it, with nothing recorded.
 void RunBulletinMode(const Words& words) {
   const DisplayCodes codes = CodesSetting();
-  std::vector<Output> outputs = BoardOutputs(words[1], ReadBoardConfig(), kStartupBanner, codes);
-  Publish(outputs);
+  const BoardConfig config = ReadBoardConfig();
+  std::vector<Output> outputs = BoardOutputs(words[1], config, kStartupBanner, codes);
+  Publish(outputs, std::nullopt, HistoryFiguresOf(config.history));
 }
 
 // The terminal comes first, so that with none (or a wrong charset setting)

@@ -100,6 +100,7 @@ TEST_F(BoardOutputsRunTest, AnOutputNamingTheBoardsOwnFilesOrAnotherOutputChange
       {"doortally.ini", "doors.ans", "doortally.ini"},
       {"doortally.ini in another letter case", "doors.ans", "DoorTally.INI"},
       {"the history", "doors.ans", "qtplays.jsonl"},
+      {"the history's summary", "doors.ans", "qtplays.jsonl.sum"},
       {"its own template", "doors.ans", "extra.ans"},
       {"the door bulletin's template", "doors.ans", "text/../qtbull.ans"},
       {"the door list", "doors.ans", "QTDRLIST.DAT"},
