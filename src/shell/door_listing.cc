@@ -101,7 +101,7 @@ namespace {
 // ---- The table ----
 
 constexpr std::string_view kEllipsis = "\u2026";
-constexpr std::string_view kHeadingColour = "\x1b[1m";
+constexpr std::string_view kHeadingColour = "\x1b[1;36m";  // bold cyan
 constexpr std::string_view kColourReset = "\x1b[0m";
 constexpr std::string_view kGap = " ";
 constexpr std::string_view kPeriodLabel = " last 30 days ";
@@ -114,8 +114,8 @@ std::size_t ColumnsOf(std::string_view utf8) {
   }));
 }
 
-// The first `columns` columns of `utf8`, its last one an ellipsis when cut;
-// a cut falls between characters only.
+// At most `columns` columns of `utf8`, the last an ellipsis when cut; a cut
+// falls between characters only.
 std::string CutToColumns(const std::string& utf8, std::size_t columns) {
   if (ColumnsOf(utf8) <= columns) return utf8;
   std::size_t kept = 0;
@@ -127,7 +127,9 @@ std::string CutToColumns(const std::string& utf8, std::size_t columns) {
     }
     ++at;
   }
-  return utf8.substr(0, at) + std::string(kEllipsis);
+  // "RED…" rather than "RED …": the blank would only look like a gap.
+  return std::string(WithoutTrailingBlanks(std::string_view(utf8).substr(0, at))) +
+         std::string(kEllipsis);
 }
 
 struct Column {

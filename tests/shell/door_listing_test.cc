@@ -152,8 +152,8 @@ TEST(DoorListingTest, TableWithTheHistoryFitsItsWidthCuttingNamesWithAnEllipsis)
 TEST(DoorListingTest, ColourMarksTheHeadingsOnly) {
   const std::vector<std::string> lines = Lines(ListingTable(SampleDoors(true), true, 80, true));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_TRUE(lines[0].starts_with("\x1b[1m") && lines[0].ends_with("\x1b[0m"));
-  EXPECT_TRUE(lines[1].starts_with("\x1b[1mDoor Name") && lines[1].ends_with("\x1b[0m"));
+  EXPECT_TRUE(lines[0].starts_with("\x1b[1;36m") && lines[0].ends_with("\x1b[0m"));
+  EXPECT_TRUE(lines[1].starts_with("\x1b[1;36mDoor Name") && lines[1].ends_with("\x1b[0m"));
   for (std::size_t i = 2; i < lines.size(); ++i)
     EXPECT_EQ(lines[i].find('\x1b'), std::string::npos);
 }
