@@ -13,17 +13,7 @@
 namespace doortally {
 namespace {
 
-DoorRecord Played(const std::string& name, std::uint16_t plays, std::uint16_t year,
-                  std::uint16_t month, std::uint16_t day, const std::string& caller) {
-  DoorRecord record = BlankDoorRecord();
-  record.DoorName = name;
-  record.TimesPlayed = plays;
-  record.LastPlayYear = year;
-  record.LastPlayMonth = month;
-  record.LastPlayDay = day;
-  record.LastPlayer = caller;
-  return record;
-}
+using namespace std::string_view_literals;
 
 std::size_t Columns(const std::string& utf8) {
   const std::optional<std::u32string> decoded = DecodeUtf8Text(utf8);
@@ -45,10 +35,11 @@ TEST(DoorListingTest, DoorsInUseAreTheNamedOrPlayedOnesInDoorOrder) {
   std::vector<DoorRecord> records = testing::DoorListWithNames(
       {"LORD                 ", "EMPTY                ", "", "    ", "EMPTY", "TW2002"});
   records[4].TimesPlayed = 2;  // a freed door that was played keeps showing
-  records[6] = Played("EMPTY", 0, 2026, 12, 1, "OLD CALLER");  // played, count wrapped to 0
+  // Name, plays, year, month, day, weekday, caller: played, its count wrapped to 0.
+  records[6] = DoorRecord{"EMPTY"sv, 0, 2026, 12, 1, 0, "OLD CALLER"sv};
   records[8].DoorName = "  ";
   records[8].LastPlayer = "NOBODY";  // a blank name with a caller but no play: not in use
-  records[10] = Played("H\x99HLE", 3, 2026, 2, 9, "J\x9aRGEN ");
+  records[10] = DoorRecord{"H\x99HLE"sv, 3, 2026, 2, 9, 0, "J\x9aRGEN "sv};
 
   const std::vector<ListedDoor> doors = ListedDoors(records, nullptr);
 
@@ -66,9 +57,9 @@ TEST(DoorListingTest, DoorsInUseAreTheNamedOrPlayedOnesInDoorOrder) {
 }
 
 TEST(DoorListingTest, ThePeriodGivesEachDoorItsPlaysHoursAndTopCaller) {
-  const std::vector<DoorRecord> records = {Played("LORD", 9, 2026, 12, 24, "ZED"),
-                                           Played("TW2002", 1, 2020, 1, 1, "AMY"),
-                                           Played("BRE", 4, 2026, 12, 20, "BOB")};
+  const std::vector<DoorRecord> records = {DoorRecord{"LORD"sv, 9, 2026, 12, 24, 0, "ZED"sv},
+                                           DoorRecord{"TW2002"sv, 1, 2020, 1, 1, 0, "AMY"sv},
+                                           DoorRecord{"BRE"sv, 4, 2026, 12, 20, 0, "BOB"sv}};
   PeriodStats period{30, {}};
   DoorPeriod& lord = period.doors[1];
   lord.totals = {7, 4500};
