@@ -151,11 +151,11 @@ TEST_F(ListingBinaryTest, AHistoryGivesTheLastThirtyDaysInEveryFormat) {
   const testing::RunResult table = RunDoorTallyBinary({"/L"});
   EXPECT_EQ(table.status, 0) << table.error_output;
   EXPECT_EQ(table.output,
-            "                                                    ------- last 30 days -------\n"
-            "Door Name              Plays Last play  Last caller Plays Hours Top caller\n"
-            "   1 HÖHLE \"8\", DIE       12 2026-12-24 JÜRGEN, SR.     3   1.3 JÜRGEN, SR.\n"
-            "   3 CAFé \"NOIR\"           0 never                      0   0.0\n"
-            "   4 LEGEND OF THE RE… 65535 2026-12-24 SYSOP OF T…     1   0.0 ZED\n");
+            "                                                         ---- last 30 days -----\n"
+            "Door Name              Plays Last play  Last caller      Plays Hours Top caller\n"
+            "   1 HÖHLE \"8\", DIE       12 2026-12-24 JÜRGEN, SR.          3   1.3 JÜRGEN, SR.\n"
+            "   3 CAFé \"NOIR\"           0 never                           0   0.0\n"
+            "   4 LEGEND OF THE RE… 65535 2026-12-24 SYSOP OF NORTHE…     1   0.0 ZED\n");
 
   const testing::RunResult json = RunDoorTallyBinary({"/L", "--json"});
   EXPECT_EQ(json.status, 0);
