@@ -220,6 +220,15 @@ TEST_F(ListingBinaryTest, ErrorsAreReportedAsEveryRunsAre) {
             "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n"
             "ERROR :FILE NOT FOUND\n");
   EXPECT_NE(run.error_output.find("listing mode"), std::string::npos) << run.error_output;
+
+  // A format it does not know is no listing, as any unknown word is no mode.
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"/L", "--xml"}, {"/L", "json"}, {"/l"}}) {
+    const testing::RunResult unknown = RunDoorTallyBinary(words);
+    EXPECT_EQ(unknown.status, 0);
+    EXPECT_EQ(unknown.output, "DoorTally 1.0 - Copyright (C) 2026 by Lantern Hill Software\n");
+    EXPECT_NE(unknown.error_output.find("no mode"), std::string::npos) << unknown.error_output;
+  }
 }
 
 // On a terminal the table takes the terminal's width, and its headings
