@@ -72,9 +72,12 @@ std::vector<ListedDoor> ListedDoors(std::span<const DoorRecord> records,
   for (std::size_t k = 0; k < records.size(); ++k) {
     const DoorRecord& record = records[k];
     if (!InUse(record)) continue;
-    ListedDoor door{
-        static_cast<int>(k) + 1, StoredNameInUtf8(record.DoorName.view()),   record.TimesPlayed,
-        DateText(record),        StoredNameInUtf8(record.LastPlayer.view()), std::nullopt};
+    ListedDoor door;
+    door.door = static_cast<int>(k) + 1;
+    door.name = StoredNameInUtf8(record.DoorName.view());
+    door.plays = record.TimesPlayed;
+    door.last_played = DateText(record);
+    door.last_caller = StoredNameInUtf8(record.LastPlayer.view());
     if (period != nullptr) {
       const auto played = period->doors.find(door.door);
       door.recent = played == period->doors.end() ? RecentPlays{} : RecentPlaysOf(played->second);
@@ -104,7 +107,12 @@ constexpr std::string_view kEllipsis = "\u2026";
 constexpr std::string_view kHeadingColour = "\x1b[1;36m";  // bold cyan
 constexpr std::string_view kColourReset = "\x1b[0m";
 constexpr std::string_view kGap = " ";
+// The headings, the note and the JSON and CSV names say "30 days".
+static_assert(kListingDays == 30);
 constexpr std::string_view kPeriodLabel = " last 30 days ";
+// The list's own columns come first (door to last caller), the history's
+// three after them.
+constexpr std::size_t kListColumns = 5;
 
 // Columns a text takes: one per code point, since every name shown is made
 // of CP437 glyphs (the ellipsis is one too).
@@ -214,8 +222,10 @@ std::string TableLine(const std::vector<Column>& columns, std::size_t row) {
 // The line over the history's three columns that names their period.
 std::string PeriodLine(const std::vector<Column>& columns) {
   std::size_t before = 0;
-  for (std::size_t i = 0; i < 5; ++i) before += columns[i].width + kGap.size();
-  const std::size_t span = columns[5].width + columns[6].width + columns[7].width + 2 * kGap.size();
+  for (std::size_t i = 0; i < kListColumns; ++i) before += columns[i].width + kGap.size();
+  std::size_t span = 0;
+  for (std::size_t i = kListColumns; i < columns.size(); ++i) span += columns[i].width;
+  span += (columns.size() - kListColumns - 1) * kGap.size();
   const std::size_t dashes = span > kPeriodLabel.size() ? span - kPeriodLabel.size() : 0;
   return std::string(before, ' ') + std::string(dashes / 2, '-') + std::string(kPeriodLabel) +
          std::string(dashes - dashes / 2, '-') + "\n";
