@@ -3,11 +3,16 @@
 // output that takes nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "play/history_line.h"
@@ -210,6 +215,32 @@ TEST_F(ListingBinaryTest, AStandardOutputThatTakesNothingEndsTheRunWithItsError)
   }
   close(closed_pipe[1]);
   close(full_disk);
+}
+
+// A reader that reads nothing holds the listing only until a user break.
+TEST_F(ListingBinaryTest, AListingStuckInAFullPipeEndsOnABreak) {
+  std::vector<DoorRecord> records(kRecordCount, Door("LEGEND OF THE RED DRAGON", 1, "NIGHT OWL"));
+  WriteFileBytes("qtdrlist.dat", testing::DoorListBytes(records));
+  const testing::RunningDoorTally run = testing::StartDoorTallyBinary({"/L", "--json"});
+  const int capacity = fcntl(run.output_fd, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  int queued = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (queued < capacity && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(ioctl(run.output_fd, FIONREAD, &queued), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(queued, capacity) << "the listing never filled the pipe";
+  kill(run.pid, SIGTERM);
+  // It ends with nothing read: waited for without being reaped, so that the
+  // status is still there to be had.
+  siginfo_t exited{};
+  while (exited.si_pid != run.pid && std::chrono::steady_clock::now() < deadline) {
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(run.pid), &exited, WEXITED | WNOWAIT | WNOHANG), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(exited.si_pid, run.pid) << "the listing outlived its break";
+  EXPECT_EQ(testing::WaitForDoorTally(run).status, 255);
 }
 
 TEST_F(ListingBinaryTest, ErrorsAreReportedAsEveryRunsAre) {
