@@ -3,6 +3,7 @@
 // one without outliving a user break (write_all_posix.h says how).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace doortally {
@@ -10,6 +11,9 @@ namespace doortally {
 enum class StandardStream { kOutput, kError };
 
 bool IsTerminal(StandardStream stream);
+// How many columns wide the terminal `stream` goes to is; none when it is
+// no terminal or the terminal cannot tell.
+std::optional<int> TerminalColumns(StandardStream stream);
 // Writes all of `bytes`; false when the reader takes no more (closed, hung
 // up) or a user break cut the write. After a break the text still goes out
 // to a reader that keeps taking some of it.

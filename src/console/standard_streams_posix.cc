@@ -1,4 +1,5 @@
 // The standard streams on POSIX: descriptors 1 and 2.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/standard_streams.h"
@@ -14,6 +15,12 @@ int Descriptor(StandardStream stream) {
 }  // namespace
 
 bool IsTerminal(StandardStream stream) { return isatty(Descriptor(stream)) == 1; }
+
+std::optional<int> TerminalColumns(StandardStream stream) {
+  winsize size{};
+  if (ioctl(Descriptor(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return int{size.ws_col};
+}
 
 bool WriteToStream(StandardStream stream, std::string_view bytes) {
   return WriteAll(Descriptor(stream), bytes);

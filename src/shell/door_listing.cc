@@ -1,8 +1,5 @@
 #include "shell/door_listing.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -10,7 +7,7 @@
 #include <string_view>
 
 #include "config/board_config.h"
-#include "console/write_all.h"
+#include "console/standard_streams.h"
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
@@ -333,22 +330,22 @@ constexpr int kDefaultWidth = 80;
 // The width of the terminal on standard output; nothing when it is no
 // terminal. A terminal that cannot tell is taken to be 80 wide.
 std::optional<int> TerminalWidth() {
-  if (isatty(STDOUT_FILENO) != 1) return std::nullopt;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return int{size.ws_col};
-  return kDefaultWidth;
+  if (!IsTerminal(StandardStream::kOutput)) return std::nullopt;
+  return TerminalColumns(StandardStream::kOutput).value_or(kDefaultWidth);
 }
 
 // Today's local date, taken before the list is locked, as a play takes its
 // time: the first local time loads the time zone, which must hold up no node.
+// The program runs one thread, so localtime's shared result is safe here.
 LocalDate TodayLocalDate() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm* local = std::localtime(&now);
   ThrowIfBreakRequested();
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday);
+  // A clock past what the calendar holds: no day for the period to end on,
+  // so the history's columns stay at nought.
+  if (local == nullptr) return {};
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", local);
   return text;
 }
 
@@ -385,7 +382,7 @@ void ListDoors(ListingFormat format) {
   }
   const std::string text =
       ListingText(format, ListedDoors(records, period ? &*period : nullptr), config.history_kept());
-  if (!WriteAll(STDOUT_FILENO, text)) {
+  if (!WriteToStream(StandardStream::kOutput, text)) {
     ThrowIfBreakRequested();
     RaiseSystemError(FileOp::kWrite, "/dev/stdout");
   }
