@@ -18,5 +18,9 @@ std::optional<int> TerminalColumns(StandardStream stream);
 // up) or a user break cut the write. After a break the text still goes out
 // to a reader that keeps taking some of it.
 bool WriteToStream(StandardStream stream, std::string_view bytes);
+// The same for output that is the run's result (/L's listing): a reader that
+// takes no more ends the run with the write's run-time error, a user break
+// with UserBreak.
+void WriteResultToStream(StandardStream stream, std::string_view bytes);
 
 }  // namespace doortally

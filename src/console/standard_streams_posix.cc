@@ -4,6 +4,8 @@
 
 #include "console/standard_streams.h"
 #include "console/write_all_posix.h"
+#include "files/break_flag.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {
@@ -24,6 +26,14 @@ std::optional<int> TerminalColumns(StandardStream stream) {
 
 bool WriteToStream(StandardStream stream, std::string_view bytes) {
   return WriteAll(Descriptor(stream), bytes);
+}
+
+void WriteResultToStream(StandardStream stream, std::string_view bytes) {
+  if (WriteAll(Descriptor(stream), bytes)) return;
+  ThrowIfBreakRequested();
+  // The write's errno is still there: a break would have been thrown above.
+  RaiseSystemError(FileOp::kWrite,
+                   stream == StandardStream::kOutput ? "/dev/stdout" : "/dev/stderr");
 }
 
 }  // namespace doortally

@@ -10,7 +10,6 @@
 #include "console/standard_streams.h"
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
-#include "files/run_error.h"
 #include "text/cp437.h"
 
 namespace doortally {
@@ -382,10 +381,7 @@ void ListDoors(ListingFormat format) {
   }
   const std::string text =
       ListingText(format, ListedDoors(records, period ? &*period : nullptr), config.history_kept());
-  if (!WriteToStream(StandardStream::kOutput, text)) {
-    ThrowIfBreakRequested();
-    RaiseSystemError(FileOp::kWrite, "/dev/stdout");
-  }
+  WriteResultToStream(StandardStream::kOutput, text);
 }
 
 }  // namespace doortally
