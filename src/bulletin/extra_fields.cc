@@ -61,7 +61,7 @@ std::string BarText(long long value, long long top) {
   return FitWidth(bar, kHalves / 2);
 }
 
-std::string HoursText(long long seconds) {
+std::string HoursField(long long seconds) {
   const long long tenths = (std::max(seconds, 0LL) * 10 + 1800) / 3600;
   if (tenths >= 100'000) return RightAligned(tenths / 10, 6);
   return FitWidth("", 6 - 2 - std::to_string(tenths / 10).size()) + std::to_string(tenths / 10) +

@@ -76,7 +76,7 @@ std::string ShareText(long long part, long long whole);
 // twenty blocks; any value above 0 gets at least the half block.
 std::string BarText(long long value, long long top);
 // Seconds as hours with one decimal, right-aligned in six.
-std::string HoursText(long long seconds);
+std::string HoursField(long long seconds);
 // From an ISO 8601 time "YYYY-MM-DDTHH:MM:SS...": "MM/DD/YY" and "HH:MM";
 // blanks for a time too short to hold them.
 std::string DateOfTime(std::string_view time);

@@ -116,7 +116,7 @@ std::vector<ExtraFields> DoorRows(const ExtraBulletin& bulletin, const BoardRead
     fields[kListCountField] = PlayCountField(door.record.TimesPlayed).view();
     fields[kDateField] = FitWidth(PlayDateField(door.record).view(), kDatePlaceholder.size());
     fields[kCallerField] = CallerText(door.record.LastPlayer.view(), codes);
-    fields[kHoursField] = HoursText(door.seconds);
+    fields[kHoursField] = HoursField(door.seconds);
     values.push_back(door.plays);
   }
   PutStanding(rows, values, whole);
@@ -141,7 +141,7 @@ std::vector<ExtraFields> PlayRows(const ExtraBulletin& bulletin, const BoardRead
     fields[kDateField] = DateOfTime(play.time);
     fields[kCallerField] = CallerText(HistoryNameInCp437(play.caller), codes);
     fields[kRankField] = RightAligned(static_cast<long long>(rows.size()), 3);
-    if (play.seconds) fields[kHoursField] = HoursText(*play.seconds);
+    if (play.seconds) fields[kHoursField] = HoursField(*play.seconds);
     fields[kTimeField] = ClockOfTime(play.time);
     if (play.node && *play.node >= 1 && *play.node <= 999) {
       fields[kNodeField] = RightAligned(*play.node, 3);
@@ -197,7 +197,7 @@ std::vector<ExtraFields> CallerRows(const ExtraBulletin& bulletin, const BoardRe
       fields[kDoorNameField] = FitWidth(record->DoorName.view(), kNamePlaceholder.size());
     }
     fields[kCallerField] = CallerText(HistoryNameInCp437(caller.caller), codes);
-    fields[kHoursField] = HoursText(caller.totals.seconds);
+    fields[kHoursField] = HoursField(caller.totals.seconds);
     values.push_back(caller.totals.plays);
   }
   PutStanding(rows, values, whole);

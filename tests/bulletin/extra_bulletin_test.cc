@@ -188,12 +188,12 @@ TEST(ExtraFieldsTest, NumbersKeepTheirWidthAtTheEdges) {
   EXPECT_EQ(ShareText(1, 3), " 33.3%");
   EXPECT_EQ(ShareText(2, 3), " 66.7%");
   EXPECT_EQ(ShareText(5, 0), "  0.0%");
-  EXPECT_EQ(HoursText(0), "   0.0");
-  EXPECT_EQ(HoursText(179), "   0.0");
-  EXPECT_EQ(HoursText(180), "   0.1");
-  EXPECT_EQ(HoursText(3600LL * 9999 + 3240), "9999.9");
-  EXPECT_EQ(HoursText(3600LL * 9999 + 3420), " 10000");  // 9999.95 rounds up
-  EXPECT_EQ(HoursText(3600LL * 5'000'000), "999999");
+  EXPECT_EQ(HoursField(0), "   0.0");
+  EXPECT_EQ(HoursField(179), "   0.0");
+  EXPECT_EQ(HoursField(180), "   0.1");
+  EXPECT_EQ(HoursField(3600LL * 9999 + 3240), "9999.9");
+  EXPECT_EQ(HoursField(3600LL * 9999 + 3420), " 10000");  // 9999.95 rounds up
+  EXPECT_EQ(HoursField(3600LL * 5'000'000), "999999");
   EXPECT_EQ(RightAligned(1'234'567, 6), "999999");
   EXPECT_EQ(BarText(1, 1000), "\xDD" + std::string(19, ' '));  // above 0, never empty
   EXPECT_EQ(BarText(0, 1000), std::string(20, ' '));
