@@ -1,6 +1,7 @@
 #include "web/web_page_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "files/break_flag.h"
 #include "files/file_rewrite.h"
@@ -16,6 +17,11 @@ void WriteWebPage(const std::string& bulletin_path, const ResolvedPath& page) {
   if (page.info && SameFile(bulletin.Stat(), *page.info)) {
     RaiseRefusal(kAccessDenied, FileOp::kReplace, page.path, "it is the bulletin it would show",
                  "name another file as the page");
+  }
+  // Before the turn's lock file is made beside it, as for a bulletin.
+  if (page.info && !S_ISREG(page.info->st_mode)) {
+    RaiseRefusal(kAccessDenied, FileOp::kReplace, page.path, "not a plain file",
+                 "name a plain file, or none, as the page");
   }
   WriterTurn turn(page);
   turn.Take();
