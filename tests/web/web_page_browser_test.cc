@@ -135,32 +135,36 @@ class WebPageBrowserTest : public ::testing::Test {
     if (access(kPython, X_OK) != 0) GTEST_SKIP() << kPython << " is needed to read the screenshot";
   }
 
-  // The page made by the binary from `bulletin`, shown by chromium in a
-  // window of 800 x `height` once `milliseconds` of its time have passed.
-  Screenshot Show(const std::string& bulletin, int height, int milliseconds = 0) {
+  // The page made by the binary from `bulletin`, its blinking stopped
+  // `blink_milliseconds` into its second (so that no clock of a busy
+  // machine decides what the screenshot catches), shown by chromium in a
+  // window of 800 x `height`.
+  Screenshot Show(const std::string& bulletin, int height, int blink_milliseconds) {
     WriteFileBytes("bulletin.ans", bulletin);
-    const RunResult page = RunDoorTallyBinary({"/W", "bulletin.ans", "bulletin.html"});
-    EXPECT_EQ(page.status, 0) << page.error_output;
-    return ShowPage("bulletin.html", height, milliseconds);
+    const RunResult made = RunDoorTallyBinary({"/W", "bulletin.ans", "bulletin.html"});
+    EXPECT_EQ(made.status, 0) << made.error_output;
+    std::string page = ReadFileBytes("bulletin.html");
+    const std::size_t head_end = page.find("</head>");
+    EXPECT_NE(head_end, std::string::npos);
+    page.insert(head_end, "<style>.k{animation-play-state:paused;animation-delay:-" +
+                              std::to_string(blink_milliseconds) + "ms}</style>\n");
+    WriteFileBytes("stopped.html", page);
+    return ShowPage("stopped.html", height);
   }
 
-  Screenshot ShowPage(const std::string& page, int height, int milliseconds = 0) {
-    const std::string png = "shot-" + std::to_string(milliseconds) + ".png";
+  Screenshot ShowPage(const std::string& page, int height) {
+    const std::string png = "shot.png";
     RunOptions browser;
     browser.program = *chromium_;
     browser.host_tool = true;
     browser.program_prefix = {"/usr/bin/timeout", "120"};
     browser.environment = {"HOME=" + dir_.path()};
-    std::vector<std::string> words = {"--headless",
-                                      "--no-sandbox",
-                                      "--disable-gpu",
-                                      "--hide-scrollbars",
-                                      "--user-data-dir=" + dir_.path() + "/profile",
-                                      "--window-size=800," + std::to_string(height),
-                                      "--screenshot=" + dir_.path() + "/" + png};
-    if (milliseconds > 0) words.push_back("--virtual-time-budget=" + std::to_string(milliseconds));
-    words.push_back("file://" + dir_.path() + "/" + page);
-    const RunResult shown = RunDoorTallyBinary(words, browser);
+    const RunResult shown = RunDoorTallyBinary(
+        {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+         "--user-data-dir=" + dir_.path() + "/profile",
+         "--window-size=800," + std::to_string(height), "--screenshot=" + dir_.path() + "/" + png,
+         "file://" + dir_.path() + "/" + page},
+        browser);
     EXPECT_EQ(shown.status, 0) << shown.error_output;
     RunOptions python;
     python.program = kPython;
@@ -194,7 +198,8 @@ TEST_F(WebPageBrowserTest, ColoursAndBlinkShowAtTheirCells) {
                                "\x1b[0m\r\n\x1b[1;33m" + blocks + "\x1b[0m\r\n" +  // row 3
                                "\x1b[5C\x1b[31m\xdb\xdb\x1b[0m\r\n" +              // row 4
                                "\x1b[5;1;37;46m\xdb\xdb\xdb\x1b[0m\r\n";           // row 5
-  // Blinking shows for the first half of each second, then hides.
+  // Blinking shows the glyph for the first half of each second, then only
+  // its background.
   for (const int milliseconds : {250, 750}) {
     const Screenshot shot = Show(bulletin, 300, milliseconds);
     const std::optional<CellGrid> grid = GridFromBand(shot, kBlue, 0, 0, 80);
