@@ -23,6 +23,7 @@ using testing::PageTextRows;
 using testing::PlainRows;
 using testing::ReadFileBytes;
 using testing::RunDoorTallyBinary;
+using testing::RunOptions;
 using testing::RunResult;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
@@ -117,6 +118,37 @@ TEST_F(WebPageRunTest, PageIsReplacedAtomicallyAndKeepsItsMode) {
   ASSERT_EQ(stat("doors.html", &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(Listing(), listing);
+}
+
+// Where the account may write the page but not its folder, the page is
+// written over itself, as a bulletin there is, with the bulletin's warning.
+TEST_F(WebPageRunTest, APageInAFolderClosedToTheAccountIsRewrittenInPlace) {
+  const RunOptions node = testing::UnprivilegedRunIn(dir_.path());
+  WriteFileBytes("art.ans", "\x1b[1;33mHELLO\r\n");
+  ASSERT_EQ(mkdir("text", 0755), 0);
+  WriteFileBytes("text/art.html", std::string(20000, 'x'));  // longer than the page
+  if (getuid() == 0) {
+    ASSERT_EQ(chown("text/art.html", 65534, 65534), 0);  // the account's own
+  }
+  // Made once by the folder's owner: the page and its writers' lock file.
+  ASSERT_EQ(RunDoorTallyBinary({"/W", "art.ans", "text/art.html"}).status, 0);
+  ASSERT_EQ(chmod("text", 0555), 0);
+  struct stat before {};
+  ASSERT_EQ(stat("text/art.html", &before), 0);
+  WriteFileBytes("art.ans", "\x1b[1;32mHELLO AGAIN\r\n");
+  const RunResult run = RunDoorTallyBinary({"/W", "art.ans", "text/art.html"}, node);
+  chmod("text", 0755);
+  if (run.status == testing::kChildCannotDropPrivileges) GTEST_SKIP() << "cannot become nobody";
+  if (run.status == testing::kChildCannotReachProgram) GTEST_SKIP() << "nobody cannot reach here";
+  ASSERT_EQ(run.status, 0) << run.error_output;
+  EXPECT_NE(run.error_output.find("warning: text/art.html rewritten in place"), std::string::npos)
+      << run.error_output;
+  const std::string page = ReadFileBytes("text/art.html");
+  EXPECT_NE(page.find("<span class=\"f10\">HELLO AGAIN</span>"), std::string::npos);
+  EXPECT_EQ(page.rfind("</html>\n"), page.size() - 8);  // cut at its new end
+  struct stat after {};
+  ASSERT_EQ(stat("text/art.html", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 // Three words beginning with /W are this mode, never a play: it needs no
