@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +18,7 @@
 
 #include "test_support.h"
 #include "text/cp437.h"
-#include "web/page_text.h"
+#include "web/page_fixtures.h"
 
 namespace doortally {
 namespace {
@@ -225,10 +224,7 @@ TEST_F(WebPageBrowserTest, ColoursAndBlinkShowAtTheirCells) {
 // The example board's bulletin after a play, each field of a door's row in
 // its template colour, the title bars on blue, the closing line in grey.
 TEST_F(WebPageBrowserTest, ExampleBulletinShowsItsColours) {
-  std::filesystem::copy(DOORTALLY_TEST_DATA "/../../example/board", ".",
-                        std::filesystem::copy_options::recursive);
-  const RunResult play = RunDoorTallyBinary({"node1", "7", "doors.ans"});
-  ASSERT_EQ(play.status, 0) << play.error_output;
+  testing::PlayOnTheExampleBoard();
   const RunResult page = RunDoorTallyBinary({"/W", "doors.ans", "doors.html"});
   ASSERT_EQ(page.status, 0) << page.error_output;
   const std::vector<std::string> rows = PageTextRows(ReadFileBytes("doors.html"));

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "web/page_text.h"
+#include "web/page_fixtures.h"
 
 namespace doortally {
 namespace {
@@ -21,21 +21,13 @@ using testing::FileExists;
 using testing::Listing;
 using testing::PageTextRows;
 using testing::PlainRows;
+using testing::PlayOnTheExampleBoard;
 using testing::ReadFileBytes;
 using testing::RunDoorTallyBinary;
 using testing::RunOptions;
 using testing::RunResult;
 using testing::ScopedTempDir;
 using testing::WriteFileBytes;
-
-// The example board (a dozen doors, its five-row template, node1's DOOR.SYS)
-// in the current folder, with the bulletin of one play of door 7.
-void PlayOnTheExampleBoard() {
-  std::filesystem::copy(DOORTALLY_TEST_DATA "/../../example/board", ".",
-                        std::filesystem::copy_options::recursive);
-  const RunResult play = RunDoorTallyBinary({"node1", "7", "doors.ans"});
-  ASSERT_EQ(play.status, 0) << play.error_output;
-}
 
 class WebPageRunTest : public ::testing::Test {
  protected:

@@ -14,7 +14,7 @@
 #include "test_support.h"
 #include "text/cp437.h"
 #include "web/ansi_screen.h"
-#include "web/page_text.h"
+#include "web/page_fixtures.h"
 
 namespace doortally {
 namespace {
