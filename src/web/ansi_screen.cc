@@ -49,7 +49,7 @@ struct Parameters {
 class Drawing {
  public:
   void Draw(std::string_view ansi);
-  std::vector<ScreenRow> TakeRows();
+  std::vector<ScreenCell> TakeCells();
 
  private:
   // Returns where the text goes on after the sequence that starts at `at`
@@ -63,10 +63,14 @@ class Drawing {
   void EraseLine(int how);
   // Blanks the cells [from, to) of `row` in the pen's colours.
   void Erase(int row, int from, int to);
-  ScreenRow& Row(int row);
+  int Rows() const { return static_cast<int>(cells_.size()) / kScreenColumns; }
+  // The first cell of `row`, which is made (with the rows before it) when
+  // the screen does not reach it yet.
+  ScreenCell* Row(int row);
 
-  std::vector<ScreenRow> rows_;
+  std::vector<ScreenCell> cells_;  // Rows() rows of kScreenColumns
   Pen pen_;
+  CellColours colours_;  // pen_.Colours(), made again by each SGR
   int row_ = 0;
   int column_ = 0;
   // Column 80 was written and the cursor stays on it: the next glyph goes
@@ -80,6 +84,10 @@ void Drawing::Draw(std::string_view ansi) {
   std::size_t at = 0;
   while (at < ansi.size()) {
     const char byte = ansi[at++];
+    if (static_cast<unsigned char>(byte) >= 0x20) {  // most bytes: a glyph
+      Put(static_cast<std::uint8_t>(byte));
+      continue;
+    }
     switch (byte) {
       case kEndOfText:
         return;
@@ -212,11 +220,12 @@ void Drawing::Select(const Parameters& parameters) {
       pen_.background = Pen{}.background;
     }
   }
+  colours_ = pen_.Colours();
 }
 
 void Drawing::Put(std::uint8_t glyph) {
   if (wrap_pending_) MoveTo(row_ + 1, 0);
-  Row(row_)[static_cast<std::size_t>(column_)] = {glyph, pen_.Colours()};
+  Row(row_)[column_] = {glyph, colours_};
   if (column_ == kScreenColumns - 1) {
     wrap_pending_ = true;
   } else {
@@ -231,7 +240,7 @@ void Drawing::MoveTo(int row, int column) {
 }
 
 void Drawing::EraseDisplay(int how) {
-  const int last_row = static_cast<int>(rows_.size()) - 1;
+  const int last_row = Rows() - 1;
   if (how == 0) {
     Erase(row_, column_, kScreenColumns);
     for (int row = row_ + 1; row <= last_row; ++row) Erase(row, 0, kScreenColumns);
@@ -255,35 +264,35 @@ void Drawing::EraseLine(int how) {
 }
 
 void Drawing::Erase(int row, int from, int to) {
-  CellColours colours = pen_.Colours();
+  CellColours colours = colours_;
   colours.blink = false;  // a blank has nothing to blink
   const ScreenCell blank{' ', colours};
-  ScreenRow& cells = Row(row);
-  std::fill(cells.begin() + from, cells.begin() + to, blank);
+  ScreenCell* cells = Row(row);
+  std::fill(cells + from, cells + to, blank);
 }
 
-ScreenRow& Drawing::Row(int row) {
-  const auto index = static_cast<std::size_t>(row);
-  if (index >= rows_.size()) rows_.resize(index + 1, ScreenRow(kScreenColumns));
-  return rows_[index];
+ScreenCell* Drawing::Row(int row) {
+  if (row >= Rows()) cells_.resize(static_cast<std::size_t>(row + 1) * kScreenColumns);
+  return cells_.data() + static_cast<std::ptrdiff_t>(row) * kScreenColumns;
 }
 
-std::vector<ScreenRow> Drawing::TakeRows() {
-  const auto shows_something = [](const ScreenRow& row) {
-    return std::any_of(row.begin(), row.end(), [](const ScreenCell& cell) {
-      return !cell.IsBlank() || cell.colours.background != 0;
-    });
+std::vector<ScreenCell> Drawing::TakeCells() {
+  const auto shows_something = [](const ScreenCell& cell) {
+    return !cell.IsBlank() || cell.colours.background != 0;
   };
-  while (!rows_.empty() && !shows_something(rows_.back())) rows_.pop_back();
-  return std::move(rows_);
+  // Whole rows of nothing at the end go.
+  const auto last = std::find_if(cells_.rbegin(), cells_.rend(), shows_something);
+  const auto kept = static_cast<std::size_t>(cells_.rend() - last);
+  cells_.resize((kept + kScreenColumns - 1) / kScreenColumns * kScreenColumns);
+  return std::move(cells_);
 }
 
 }  // namespace
 
-std::vector<ScreenRow> DrawAnsi(std::string_view ansi) {
+std::vector<ScreenCell> DrawAnsi(std::string_view ansi) {
   Drawing drawing;
   drawing.Draw(ansi);
-  return drawing.TakeRows();
+  return drawing.TakeCells();
 }
 
 }  // namespace doortally

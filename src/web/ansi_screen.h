@@ -43,11 +43,9 @@ struct ScreenCell {
   bool IsBlank() const { return glyph == ' ' || glyph == 0x00 || glyph == 0xFF; }
 };
 
-using ScreenRow = std::vector<ScreenCell>;  // kScreenColumns cells
-
-// The grid left once all of `ansi` is drawn: every row the text or an erase
-// reached, down to the last one that shows anything (a blank on a black
-// background shows nothing).
-std::vector<ScreenRow> DrawAnsi(std::string_view ansi);
+// The grid left once all of `ansi` is drawn, row after row, kScreenColumns
+// cells each: every row the text or an erase reached, down to the last one
+// that shows anything (a blank on a black background shows nothing).
+std::vector<ScreenCell> DrawAnsi(std::string_view ansi);
 
 }  // namespace doortally

@@ -1,7 +1,9 @@
 #include "web/web_page.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "text/cp437.h"
@@ -84,67 +86,88 @@ void AppendStyle(std::string& out) {
 // The title as text: UTF-8 as it is, anything else taken as CP437 bytes, as
 // DoorTally takes names from outside; control characters become blanks.
 void AppendTitle(std::string& out, std::string_view title) {
-  const std::u32string code_points = DecodeUtf8Text(title).value_or([&] {
-    std::u32string glyphs;
-    for (const char byte : title) glyphs += Cp437ToUnicode(static_cast<std::uint8_t>(byte));
-    return glyphs;
-  }());
-  for (const char32_t code_point : code_points) {
+  std::optional<std::u32string> code_points = DecodeUtf8Text(title);
+  if (!code_points) {
+    code_points.emplace();
+    for (const char byte : title) *code_points += Cp437ToUnicode(static_cast<std::uint8_t>(byte));
+  }
+  for (const char32_t code_point : *code_points) {
     AppendEscaped(out, code_point < 0x20 || code_point == 0x7F ? U' ' : code_point);
   }
 }
 
-// One run of cells in the same colours, as the page writes it.
-struct Run {
-  CellColours colours;
-  bool only_blanks = true;  // so far: its foreground and blink are still free
-  std::string text;
-};
-
-void AppendRun(std::string& out, const Run& run) {
-  if (run.colours == kPageColours) {
-    out += run.text;
-    return;
-  }
-  std::string classes;
-  const auto add_class = [&classes](const std::string& name) {
-    classes += classes.empty() ? name : " " + name;
-  };
-  if (run.colours.foreground != kPageColours.foreground) {
-    add_class("f" + std::to_string(run.colours.foreground));
-  }
-  if (run.colours.background != kPageColours.background) {
-    add_class("b" + std::to_string(run.colours.background));
-  }
-  if (run.colours.blink) add_class("k");
-  out += "<span class=\"" + classes + "\">" + run.text + "</span>";
+// The text of each CP437 byte in the page: its glyph in UTF-8, escaped.
+const std::array<std::string, 256>& GlyphTexts() {
+  static const std::array<std::string, 256> texts = [] {
+    std::array<std::string, 256> made;
+    for (int byte = 0; byte < 256; ++byte) {
+      AppendEscaped(made[static_cast<std::size_t>(byte)],
+                    Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+    }
+    return made;
+  }();
+  return texts;
 }
 
-// A row as runs of spans. A blank shows only its background, so it joins
-// the run beside it whatever its foreground; blanks on black at the end of
-// the row are left out, the pre's black showing there.
-void AppendRow(std::string& out, const ScreenRow& row) {
+// The colours a cell shows: a blank shows only its background.
+CellColours ShownColours(const ScreenCell& cell) {
+  return cell.IsBlank() ? CellColours{kPageColours.foreground, cell.colours.background, false}
+                        : cell.colours;
+}
+
+// Cells in one colour, in a span unless they are in the pre's own.
+void AppendRun(std::string& out, std::span<const ScreenCell> cells, CellColours colours) {
+  const bool spanned = colours != kPageColours;
+  if (spanned) {
+    std::string_view separator;
+    out += "<span class=\"";
+    if (colours.foreground != kPageColours.foreground) {
+      out += 'f';
+      out += std::to_string(colours.foreground);
+      separator = " ";
+    }
+    if (colours.background != kPageColours.background) {
+      out += separator;
+      out += 'b';
+      out += static_cast<char>('0' + colours.background);
+      separator = " ";
+    }
+    if (colours.blink) {
+      out += separator;
+      out += 'k';
+    }
+    out += "\">";
+  }
+  const std::array<std::string, 256>& glyphs = GlyphTexts();
+  for (const ScreenCell& cell : cells) out += glyphs[cell.glyph];
+  if (spanned) out += "</span>";
+}
+
+// A row as runs of spans. A blank joins the run beside it whatever its
+// foreground, and a run of blanks so far takes the colours of the glyph
+// that joins it; blanks on black at the end of the row are left out, the
+// pre's black showing there.
+void AppendRow(std::string& out, std::span<const ScreenCell> row) {
   std::size_t end = row.size();
   while (end > 0 && row[end - 1].IsBlank() && row[end - 1].colours.background == 0) --end;
-  std::optional<Run> run;
-  for (std::size_t column = 0; column < end; ++column) {
-    const ScreenCell& cell = row[column];
-    CellColours colours = cell.colours;
-    if (cell.IsBlank()) colours = {kPageColours.foreground, colours.background, false};
-    const bool joins =
-        run && (cell.IsBlank() || run->only_blanks ? colours.background == run->colours.background
-                                                   : colours == run->colours);
-    if (!joins) {
-      if (run) AppendRun(out, *run);
-      run = Run{colours, true, {}};
+  std::size_t start = 0;
+  while (start < end) {
+    CellColours colours = ShownColours(row[start]);
+    bool only_blanks = row[start].IsBlank();
+    std::size_t next = start + 1;
+    for (; next < end; ++next) {
+      const ScreenCell& cell = row[next];
+      if (cell.IsBlank() || only_blanks) {
+        if (cell.colours.background != colours.background) break;
+        if (!cell.IsBlank()) colours = cell.colours;
+        only_blanks = only_blanks && cell.IsBlank();
+      } else if (cell.colours != colours) {
+        break;
+      }
     }
-    if (!cell.IsBlank()) {
-      if (run->only_blanks) run->colours = colours;
-      run->only_blanks = false;
-    }
-    AppendEscaped(run->text, Cp437ToUnicode(cell.glyph));
+    AppendRun(out, row.subspan(start, next - start), colours);
+    start = next;
   }
-  if (run) AppendRun(out, *run);
   out += '\n';
 }
 
@@ -156,7 +179,12 @@ std::string WebPageOf(std::string_view ansi, std::string_view title) {
   page += kStyleStart;
   AppendStyle(page);
   page += kPageBodyStart;
-  for (const ScreenRow& row : DrawAnsi(ansi)) AppendRow(page, row);
+  const std::vector<ScreenCell> cells = DrawAnsi(ansi);
+  // About a span and three bytes of UTF-8 for every few cells.
+  page.reserve(page.size() + cells.size() * 2 + kPageEnd.size());
+  for (std::size_t row = 0; row < cells.size(); row += kScreenColumns) {
+    AppendRow(page, std::span(cells).subspan(row, kScreenColumns));
+  }
   page += kPageEnd;
   return page;
 }
