@@ -24,6 +24,7 @@ constexpr Target kTargets[] = {
     {"template", fuzz::FuzzTemplate},
     {"key_decoder", fuzz::FuzzKeyDecoder},
     {"board_door_file", fuzz::FuzzBoardDoorFile},
+    {"web_page", fuzz::FuzzWebPage},
 };
 
 // A broken promise throws here instead of aborting, so the failure names the
