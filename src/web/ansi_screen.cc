@@ -10,6 +10,7 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr char kEndOfText = '\x1a';  // Ctrl-Z: DOS stops showing a file there
 constexpr int kTabStop = 8;
+constexpr int kCallerScreenRows = 25;
 constexpr int kMaxParameters = 16;
 // Past the page's last row larger numbers mean the same, so they stop here
 // rather than overflow.
@@ -240,7 +241,9 @@ void Drawing::MoveTo(int row, int column) {
 }
 
 void Drawing::EraseDisplay(int how) {
-  const int last_row = Rows() - 1;
+  // At least the rows of a caller's screen, which a menu that clears it in
+  // a colour paints whole.
+  const int last_row = std::max(Rows(), kCallerScreenRows) - 1;
   if (how == 0) {
     Erase(row_, column_, kScreenColumns);
     for (int row = row_ + 1; row <= last_row; ++row) Erase(row, 0, kScreenColumns);

@@ -67,6 +67,7 @@ const Case kCases[] = {
     {"erase to the start of the screen", "AB\r\nCD\x1b[2;1H\x1b[1J", "\n D\n"},
     {"erase the screen, cursor home", "AB\r\nCD\x1b[2JX", "X\n"},
     {"an erase takes the background", "\x1b[44m\x1b[2K", kBlueRow},
+    {"a screen cleared in a colour is 25 rows of it", "\x1b[44m\x1b[2J", Repeat(kBlueRow, 25)},
     {"Ctrl-Z ends the text",
      "A\x1a"
      "B",
