@@ -72,5 +72,7 @@ struct BoardConfig {
 // The current directory's doortally.ini, read and checked; the defaults
 // (nothing set up) when there is none.
 BoardConfig ReadBoardConfig();
+// The settings that `text`, a doortally.ini, holds.
+BoardConfig ParseBoardConfig(std::string_view text);
 
 }  // namespace doortally

@@ -21,6 +21,7 @@
 
 #include "files/file.h"
 #include "text/cp437.h"
+#include "text/ini_lines.h"
 
 namespace doortally {
 namespace {
@@ -38,36 +39,6 @@ constexpr struct {
 std::string LineText(std::size_t line) { return "LINE " + std::to_string(line); }
 
 // --- INI ---------------------------------------------------------------------
-
-// Feeds the library one line at a time, whatever ends it (CR LF, LF or CR),
-// with its leading blanks removed: boards indent their keys, and the library
-// would take an indented line for the rest of the key above it. The lines
-// are counted as the library counts them, and so are the section headers, so
-// that a door is told from the next even when both have the same header.
-struct IniLines {
-  std::string_view rest;
-  int sections = 0;
-};
-
-char* NextIniLine(char* out, int size, void* stream) {
-  IniLines& lines = *static_cast<IniLines*>(stream);
-  if (lines.rest.empty()) return nullptr;
-  std::size_t end = lines.rest.find_first_of("\r\n");
-  if (end == std::string_view::npos) end = lines.rest.size();
-  std::string_view line = lines.rest.substr(0, end);
-  std::size_t next = end;
-  if (next < lines.rest.size()) {
-    next += lines.rest.compare(next, 2, "\r\n") == 0 ? 2 : 1;
-  }
-  lines.rest.remove_prefix(next);
-  line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
-  if (!line.empty() && line.front() == '[') ++lines.sections;
-  // A line longer than the library's buffer is cut: the rest is no name.
-  const std::size_t kept = std::min(line.size(), static_cast<std::size_t>(size - 1));
-  std::copy_n(line.data(), kept, out);
-  out[kept] = '\0';
-  return out;
-}
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && EqualIgnoringCase(text.substr(0, start.size()), start);

@@ -1,7 +1,5 @@
 #include "doorlist/door_import.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -89,7 +87,7 @@ DoorImport ImportDoorNames(const std::string& path) {
                                             " (ANY LETTER CASE), NOT " + path};
   }
   const std::string text =
-      ReadWholeFile(OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), O_RDONLY));
+      ReadWholeFile(OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), Access::kRead));
   std::vector<DoorNameText> names;
   try {
     for (const std::string& name : BoardDoorNames(*format, text)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
+#include "config/board_config.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "doorlist/door_import.h"
@@ -164,6 +165,8 @@ int RunDoorTally(const std::vector<std::string>& words) {
     end = {error.code, true};
     end.detail = error.detail;
   } catch (const BadSetting& error) {
+    end = {kBadSetting, true, error.message};
+  } catch (const BadBoardConfig& error) {
     end = {kBadSetting, true, error.message};
   } catch (const ImportError& error) {
     end = {error.exit_code, true, error.message};

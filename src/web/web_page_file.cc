@@ -1,8 +1,5 @@
 #include "web/web_page_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "files/break_flag.h"
 #include "files/file_rewrite.h"
 #include "files/run_error.h"
@@ -13,13 +10,14 @@
 namespace doortally {
 
 void WriteWebPage(const std::string& bulletin_path, const ResolvedPath& page) {
-  File bulletin = OpenIgnoringCase(DirectoryOf(bulletin_path), BaseNameOf(bulletin_path), O_RDONLY);
+  File bulletin =
+      OpenIgnoringCase(DirectoryOf(bulletin_path), BaseNameOf(bulletin_path), Access::kRead);
   if (page.info && SameFile(bulletin.Stat(), *page.info)) {
     RaiseRefusal(kAccessDenied, FileOp::kReplace, page.path, "it is the bulletin it would show",
                  "name another file as the page");
   }
   // Before the turn's lock file is made beside it, as for a bulletin.
-  if (page.info && !S_ISREG(page.info->st_mode)) {
+  if (page.info && !page.info->IsPlainFile()) {
     RaiseRefusal(kAccessDenied, FileOp::kReplace, page.path, "not a plain file",
                  "name a plain file, or none, as the page");
   }

@@ -1,0 +1,22 @@
+// Feeds inih one line at a time from text in memory, whatever ends each
+// (CR LF, LF or CR), with its leading blanks removed: boards indent their
+// keys, and the library would take an indented line for the rest of the key
+// above it. The lines and the section headers are counted as the library
+// counts them, so a handler knows the line it was called for and tells one
+// section from the next even when both have the same header.
+#pragma once
+
+#include <string_view>
+
+namespace doortally {
+
+struct IniLines {
+  std::string_view rest;
+  int sections = 0;
+  int line = 0;  // the line last fed, from 1
+};
+
+// inih's ini_reader over `stream`, an IniLines.
+char* NextIniLine(char* out, int size, void* stream);
+
+}  // namespace doortally
