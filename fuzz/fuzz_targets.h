@@ -17,5 +17,6 @@ int FuzzKeyDecoder(const std::uint8_t* data, std::size_t size);
 int FuzzBoardDoorFile(const std::uint8_t* data, std::size_t size);
 int FuzzHistoryLine(const std::uint8_t* data, std::size_t size);
 int FuzzHistorySummary(const std::uint8_t* data, std::size_t size);
+int FuzzWebPage(const std::uint8_t* data, std::size_t size);
 
 }  // namespace doortally::fuzz

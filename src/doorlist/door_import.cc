@@ -5,8 +5,8 @@
 
 #include "doorlist/board_door_files.h"
 #include "doorlist/door_list_file.h"
-#include "files/break_flag.h"
 #include "files/file.h"
+#include "files/whole_file.h"
 #include "text/cp437.h"
 #include "text/text_fields.h"
 
@@ -19,20 +19,6 @@ constexpr std::uint8_t kPaddedWidth = 20;
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  File file = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), Access::kRead);
-  std::string text;
-  char block[64 * 1024];
-  for (;;) {
-    ThrowIfBreakRequested();
-    const std::size_t got = file.Read(block, sizeof block);
-    text.append(block, got);
-    if (got < sizeof block) break;
-  }
-  file.Close();
-  return text;
 }
 
 std::string ShownName(const DoorNameText& name) {
@@ -100,7 +86,8 @@ DoorImport ImportDoorNames(const std::string& path) {
     throw ImportError{kUnknownDoorFile, "/I READS " + std::string(kBoardDoorFileNames) +
                                             " (ANY LETTER CASE), NOT " + path};
   }
-  const std::string text = ReadWholeFile(path);
+  const std::string text =
+      ReadWholeFile(OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), Access::kRead));
   std::vector<DoorNameText> names;
   try {
     for (const std::string& name : BoardDoorNames(*format, text)) {

@@ -28,6 +28,7 @@
 #include "shell/settings.h"
 #include "shell/system_log.h"
 #include "shell/usage.h"
+#include "web/web_page_file.h"
 
 namespace doortally {
 namespace {
@@ -64,6 +65,9 @@ void RunBulletinMode(const Words& words) {
   std::vector<Output> outputs = BoardOutputs(words[1], config, kStartupBanner, codes);
   Publish(outputs, std::nullopt, HistoryFiguresOf(config.history));
 }
+
+// The page of any bulletin, its path checked as a bulletin's is.
+void RunWebPageMode(const Words& words) { WriteWebPage(words[1], ResolveBulletinPath(words[2])); }
 
 // The terminal comes first, so that with none (or a wrong charset setting)
 // the run ends before the door list is touched; it is given back as it was
@@ -145,6 +149,7 @@ Mode SelectMode(const Words& words) {
   }
   // Before play mode: "--check DIR 7" is a check given too few words.
   if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
+  if (words.size() == 3 && words[0] == "/W") return {"web page", RunWebPageMode};
   if (words.size() == 3) return {"play", RunPlayMode};
   return {"no", MatchNoMode};
 }

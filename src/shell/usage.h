@@ -14,6 +14,8 @@ inline constexpr std::string_view kUsageLines[] = {
     "                                   or of NODEDIR itself when it is the drop",
     "                                   file, then rebuild the bulletin BULLETIN",
     "  doortally /B BULLETIN            rebuild the bulletin only, counting nothing",
+    "  doortally /W BULLETIN PAGE       write the web page (HTML) of BULLETIN,",
+    "                                   as callers see it, to PAGE",
     "  doortally /C                     clear the play statistics of every door",
     "  doortally /E                     edit the door list (a terminal of 80 x 25)",
     "  doortally /I FILE                put the board's door names from FILE",
