@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bulletin/board_files.h"
 #include "bulletin/board_outputs.h"
 #include "bulletin/history_figures.h"
 #include "bulletin/publisher.h"
@@ -66,8 +67,12 @@ void RunBulletinMode(const Words& words) {
   Publish(outputs, std::nullopt, HistoryFiguresOf(config.history));
 }
 
-// The page of any bulletin, its path checked as a bulletin's is.
-void RunWebPageMode(const Words& words) { WriteWebPage(words[1], ResolveBulletinPath(words[2])); }
+// The page of any bulletin, its path checked as every output's is: never
+// one of the board's own files.
+void RunWebPageMode(const Words& words) {
+  const std::vector<BoardFile> board_files = ProtectedBoardFiles(ReadBoardConfig());
+  WriteWebPage(words[1], ResolveOutputPath(words[2], board_files));
+}
 
 // The terminal comes first, so that with none (or a wrong charset setting)
 // the run ends before the door list is touched; it is given back as it was
