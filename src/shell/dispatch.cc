@@ -42,11 +42,24 @@ using Words = std::vector<std::string>;
 void RunPlayMode(const Words& words) {
   // Before anything is touched: a wrong setting, or a bulletin path that
   // would overwrite the door list or the template, changes nothing.
-  const CallerChoice caller = CallerSetting();
+  PlayRequest request{CallerSetting(), SecondsSetting(), {}};
   const DisplayCodes codes = CodesSetting();
+  request.history = ReadBoardConfig().history;
   const int door = ParseDoorNumber(words[1]);
   const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
-  BuildBulletin(bulletin, kStartupBanner, RecordPlay(door - 1, words[0], caller), codes);
+  RecordedPlay play = RecordPlay(door - 1, words[0], request);
+  // The count stays whatever becomes of the history: the bulletin shows it,
+  // and then the history's failure ends the run.
+  try {
+    if (play.counted) BuildBulletin(bulletin, kStartupBanner, std::move(play.list), codes);
+  } catch (const RunError&) {
+    if (play.history_failure && play.history_failure->detail) {
+      NoteRunWarning("the history was not written either: " +
+                     DetailText(*play.history_failure->detail));
+    }
+    throw;
+  }
+  if (play.history_failure) throw *play.history_failure;
 }
 
 // The bulletin exactly as a play leaves it, with nothing recorded.

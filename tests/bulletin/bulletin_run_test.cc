@@ -264,8 +264,9 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget)
   const std::optional<long> calls = TotalCalls(ReadFileBytes("calls.txt"));
   ASSERT_TRUE(calls) << ReadFileBytes("calls.txt");
   // This first play also makes the lock files beside the list and the
-  // bulletin (about ten calls); later plays open them.
-  EXPECT_LE(*calls, 95) << ReadFileBytes("calls.txt");
+  // bulletin (about ten calls); later plays open them. One more looks for
+  // doortally.ini, which this board has not.
+  EXPECT_LE(*calls, 96) << ReadFileBytes("calls.txt");
   EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 999"), std::string::npos);
   const RunResult plain = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"});
   ASSERT_EQ(plain.status, 0) << plain.output;
