@@ -47,7 +47,8 @@ File OpenToAppend(const std::string& path) {
       GiveToFolderOwner(made, end.folder);
       return made;
     }
-    if (errno != EEXIST) RaiseSystemError(FileOp::kCreate, path);
+    // Named as the walk reached it, so that a missing folder is error 3.
+    if (errno != EEXIST) RaiseSystemError(FileOp::kCreate, end.path());
   }
   std::optional<File> file = OpenPlainFileIn(end.folder, end.name, kAppendFlags);
   if (!file) {
