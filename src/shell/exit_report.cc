@@ -1,13 +1,11 @@
 #include "shell/exit_report.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/sgr.h"
-#include "console/write_all.h"
+#include "console/standard_streams.h"
 
 namespace doortally {
 namespace {
@@ -107,10 +105,11 @@ std::string ExitReportText(const EndState& end, std::string_view banner, bool on
 
 void ExitReport(const EndState& end, std::string_view banner,
                 std::span<const std::string_view> notes, Charset charset) {
-  const std::string text = ExitReportText(end, banner, isatty(STDOUT_FILENO) == 1, notes, charset);
+  const std::string text =
+      ExitReportText(end, banner, IsTerminal(StandardStream::kOutput), notes, charset);
   // A reader that never reads (a full pipe) holds the run only until a
   // user break.
-  WriteAll(STDOUT_FILENO, text);
+  WriteToStream(StandardStream::kOutput, text);
 }
 
 }  // namespace doortally

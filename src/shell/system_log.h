@@ -2,8 +2,8 @@
 // run-time error, each as one line in the system log and the same line on
 // standard error. A board's batch throws DoorTally's output away (on a
 // caller's screen it would do harm), so without the log a failed play is
-// never seen. Ident "doortally", facility user, priority warning or error;
-// with no log socket nothing is logged and the run ends as it would have.
+// never seen. The log is the platform's (system_log_posix.cc: syslog); where
+// there is none nothing is logged and the run ends as it would have.
 #pragma once
 
 #include <optional>
@@ -22,9 +22,12 @@ namespace doortally {
 std::string SystemLogLine(std::string_view mode, const std::vector<std::string>& words, int code,
                           std::string_view text, const std::optional<ErrorDetail>& detail = {});
 
-// One line of what the run reports: its text and its priority in the log.
+// How grave a notice is; the log's priority follows it.
+enum class NoticeLevel { kWarning, kError };
+
+// One line of what the run reports: its text and its level.
 struct RunNotice {
-  int priority;  // LOG_WARNING or LOG_ERR
+  NoticeLevel level;
   std::string line;
 };
 
@@ -33,6 +36,7 @@ struct RunNotice {
 std::vector<RunNotice> RunNotices(std::string_view mode, const std::vector<std::string>& words,
                                   const EndState& end);
 
+// Each as one entry in the system log.
 void LogNotices(std::span<const RunNotice> notices);
 // Each as "doortally: LINE" on standard error, after the exit report, so a
 // report that clears the terminal leaves them to be read.

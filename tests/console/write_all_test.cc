@@ -1,8 +1,6 @@
 // WriteAll on pipes: a descriptor made non-blocking by someone else, and the
 // writes that come after a break, which go out to a reader that reads and
 // are dropped when nobody does.
-#include "console/write_all.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "console/write_all_posix.h"
 #include "files/break_flag.h"
 
 namespace doortally {

@@ -1,4 +1,6 @@
-#include "console/write_all.h"
+// WriteAll on POSIX descriptors: write(2), poll(2) for a descriptor made
+// non-blocking, and an interval timer that ends a write stuck after a break.
+#include "console/write_all_posix.h"
 
 #include <poll.h>
 #include <sys/time.h>

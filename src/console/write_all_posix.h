@@ -1,7 +1,7 @@
 // Writing a whole text to a descriptor that may be a pipe or a terminal
-// nobody reads: the exit report's standard output and the terminal back
-// end's. A user break ends such a write as it ends every wait, so a run
-// never outlives its INT, TERM or HUP in a write.
+// nobody reads, on POSIX: under the standard streams (standard_streams.h)
+// and the terminal device. A user break ends such a write as it ends every
+// wait, so a run never outlives its INT, TERM or HUP in a write.
 #pragma once
 
 #include <csignal>
@@ -10,8 +10,8 @@
 namespace doortally {
 
 // Set while WriteAll runs. A break signal that lands then also starts an
-// alarm (signals.cc): a write that blocks just after the loop looked at the
-// break flag is still interrupted.
+// alarm (signals_posix.cc): a write that blocks just after the loop looked
+// at the break flag is still interrupted.
 extern volatile std::sig_atomic_t g_write_under_way;
 
 // Writes all of `bytes` to `fd`, resuming after partial writes and after

@@ -1,12 +1,13 @@
-#include "shell/signals.h"
-
+// The user break on POSIX: INT, TERM and HUP through sigaction, and the
+// alarm that interrupts a write a break lands in.
 #include <unistd.h>
 
 #include <csignal>
 #include <initializer_list>
 
-#include "console/write_all.h"
+#include "console/write_all_posix.h"
 #include "files/break_flag.h"
+#include "shell/signals.h"
 
 namespace doortally {
 namespace {
