@@ -1,7 +1,5 @@
 #include "play/play_history.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -11,13 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "files/append_file.h"
-#include "files/atomic_file.h"
 #include "files/break_flag.h"
-#include "files/copy_tail.h"
 #include "files/file.h"
-#include "files/lock_file.h"
-#include "files/path_walk.h"
+#include "files/line_log.h"
 
 namespace doortally {
 namespace {
@@ -115,21 +109,7 @@ void AppendHistoryLine(const HistorySettings& history, std::string_view line) {
 void TrimHistoryIfDue(const HistorySettings& history, const std::string& today) {
   const std::optional<std::string> cutoff = DaysBefore(today, history.keep_days);
   if (!cutoff) return;
-  const ResolvedPath target = FollowLinks(history.path);
-  if (!target.info) return;
-  std::optional<File> file = OpenPlainFile(target.path, O_RDONLY);
-  // Anything else in its place was refused by the append already.
-  if (!file || !SameFile(file->Stat(), *target.info)) return;
-  const std::optional<std::uint64_t> kept = FirstKeptOffset(*file, *cutoff);
-  if (!kept) return;
-  // Its writers all hold the list's exclusive lock already; the lock file
-  // beside the history keeps the name of the replacement's temporary file,
-  // so that one left by a run killed meanwhile goes with the next trim.
-  const LockFile lock = LockFile::Beside(target, kLockSuffix);
-  lock.Lock(LockMode::kExclusive);
-  AtomicFile trimmed(target, lock);
-  CopyTail(*file, *kept, trimmed.file(), 0);
-  trimmed.Commit();
+  DropOldLines(history.path, [&](const File& file) { return FirstKeptOffset(file, *cutoff); });
 }
 
 }  // namespace doortally

@@ -1,4 +1,4 @@
-#include "files/append_file.h"
+#include "files/line_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "files/atomic_file.h"
+#include "files/copy_tail.h"
 #include "files/file.h"
+#include "files/lock_file.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -95,6 +98,21 @@ void AppendLine(const std::string& path, std::string_view line) {
                  "free space on its file system; the line was taken back");
   }
   file.Close();
+}
+
+void DropOldLines(const std::string& path, const FirstKeptLine& first_kept) {
+  const ResolvedPath target = FollowLinks(path);
+  if (!target.info) return;
+  std::optional<File> file = OpenPlainFile(target.path, O_RDONLY);
+  // Anything else in its place is refused by the append.
+  if (!file || !SameFile(file->Stat(), *target.info)) return;
+  const std::optional<std::uint64_t> kept = first_kept(*file);
+  if (!kept) return;
+  const LockFile lock = LockFile::Beside(target, kLockSuffix);
+  lock.Lock(LockMode::kExclusive);  // had at once: its writers hold the caller's lock
+  AtomicFile replacement(target, lock);
+  CopyTail(*file, *kept, replacement.file(), 0);
+  replacement.Commit();
 }
 
 }  // namespace doortally
