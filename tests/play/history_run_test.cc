@@ -311,5 +311,67 @@ TEST_F(HistoryRunTest, NoHistoryIsMadeWhileNoneIsSetUp) {
   }
 }
 
+// The README's shared board: a folder of root's in the board's group,
+// setgid and writable by the group, nodes under umask 002.
+class SharedHistoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_UNLESS_OTHER_ACCOUNTS();
+    chmod(scratch_.path().c_str(), 0755);
+    std::filesystem::create_directory("board");
+    std::filesystem::current_path("board");
+    testing::MakeBoard();
+    WriteFileBytes("doortally.ini", "[history]\nfile = qtplays.jsonl\nkeep_days = 10\n");
+    for (const char* name : {"qtdrlist.dat", "qtbull.ans", "node1/DOOR.SYS"}) {
+      ASSERT_EQ(chown(name, 0, testing::kBoardGroup), 0);
+      ASSERT_EQ(chmod(name, 0664), 0);
+    }
+    ASSERT_EQ(chown(".", 0, testing::kBoardGroup), 0);
+    ASSERT_EQ(chmod(".", 02775), 0);
+    previous_umask_ = umask(002);
+  }
+  void TearDown() override { umask(previous_umask_); }
+  RunResult Play(std::optional<uid_t> uid) const {
+    const testing::RunOptions options =
+        uid ? testing::RunAsNode(scratch_.path(), *uid) : testing::RunOptions();
+    return testing::RunDoorTallyBinary({"node1", "1", "doors.ans"}, options);
+  }
+
+  testing::ScopedTempDir scratch_;
+  mode_t previous_umask_ = 022;
+};
+
+TEST_F(SharedHistoryTest, RootAndEveryNodeAppendAndTrimTheSameHistory) {
+  // Made by root, it is the board's: the nodes append to it and trim it.
+  WriteFileBytes(kHistory, HistoryLine({"2020-01-01T08:00:00+00:00", 1, 1, "KEEP", "OLD",
+                                        std::nullopt, true}));
+  ASSERT_EQ(chown(kHistory, 0, testing::kBoardGroup), 0);
+  ASSERT_EQ(chmod(kHistory, 0664), 0);
+  ASSERT_EQ(Play(testing::kNode).status, 0);  // appends, then trims the old line
+  ASSERT_EQ(Play(testing::kOtherNode).status, 0);
+  ASSERT_EQ(Play(std::nullopt).status, 0);
+  const std::vector<HistoryEntry> entries = HistoryEntries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (const HistoryEntry& entry : entries) EXPECT_EQ(entry.caller, "NIGHT OWL");
+  struct stat info {};
+  ASSERT_EQ(stat(kHistory, &info), 0);
+  EXPECT_EQ(info.st_gid, testing::kBoardGroup);
+  EXPECT_EQ(info.st_mode & 0777, 0664u);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 3);
+}
+
+TEST_F(SharedHistoryTest, ANodesLinkInPlaceOfTheHistoryIsNotFollowedByRoot) {
+  WriteFileBytes("../private", "root's own\n");
+  std::filesystem::create_symlink("../private", kHistory);
+  ASSERT_EQ(lchown(kHistory, testing::kNode, testing::kBoardGroup), 0);
+  const RunResult run = Play(std::nullopt);
+  EXPECT_EQ(run.status, 5) << run.error_output;
+  EXPECT_NE(run.error_output.find(kHistory), std::string::npos) << run.error_output;
+  EXPECT_EQ(ReadFileBytes("../private"), "root's own\n");
+  // The count and the bulletin are kept all the same.
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);
+  EXPECT_TRUE(testing::FileExists("doors.ans"));
+}
+
 }  // namespace
 }  // namespace doortally
