@@ -63,7 +63,7 @@ std::string IsoTime(const std::tm& local) {
   char text[40];
   const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string time(text, size);
-  time.insert(time.size() - 2, ":");  // strftime gives "+0100"
+  if (time.size() >= 5) time.insert(time.size() - 2, ":");  // strftime gives "+0100"
   return time;
 }
 
