@@ -82,8 +82,8 @@ void AppendLine(const std::string& path, std::string_view line) {
   char last = '\n';
   if (length > 0 && file.ReadAt(length - 1, &last, 1) == 1 && last != '\n') bytes = "\n";
   bytes += line;
-  const ssize_t put = SystemCall([&] { return write(file.fd(), bytes.data(), bytes.size()); },
-                                 OnBreak::kFinish);
+  const ssize_t put =
+      SystemCall([&] { return write(file.fd(), bytes.data(), bytes.size()); }, OnBreak::kFinish);
   if (put != static_cast<ssize_t>(bytes.size())) {
     const int error = errno;
     CutBack(file, length);

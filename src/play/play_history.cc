@@ -39,8 +39,7 @@ std::optional<std::string> DaysBefore(std::string_view date, int days) {
   const std::chrono::year_month_day given{std::chrono::year(year), std::chrono::month(month),
                                           std::chrono::day(day)};
   if (!given.ok()) return std::nullopt;
-  const std::chrono::year_month_day before{std::chrono::sys_days(given) -
-                                           std::chrono::days(days)};
+  const std::chrono::year_month_day before{std::chrono::sys_days(given) - std::chrono::days(days)};
   char text[16];
   std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(before.year()),
                 static_cast<unsigned>(before.month()), static_cast<unsigned>(before.day()));

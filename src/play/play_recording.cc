@@ -123,11 +123,10 @@ RecordedPlay RecordPlay(int record_index, const std::string& drop_path,
   }
   RecordedPlay play{std::move(list), counted, std::nullopt};
   if (request.history.path.empty()) return play;
-  play.history_failure =
-      KeepInHistory(request, HistoryEntry{IsoTime(now), drop.node, record_index + 1,
-                                          HistoryName(record.DoorName.view()),
-                                          HistoryName(record.LastPlayer.view()), request.seconds,
-                                          counted});
+  play.history_failure = KeepInHistory(
+      request,
+      HistoryEntry{IsoTime(now), drop.node, record_index + 1, HistoryName(record.DoorName.view()),
+                   HistoryName(record.LastPlayer.view()), request.seconds, counted});
   return play;
 }
 

@@ -157,7 +157,7 @@ TEST(DropFileTest, TheNodeLineGivesTheNodeOrNothing) {
       {"DOOR.SYS", door_sys("3a"), std::nullopt},
       {"DOOR.SYS", door_sys(""), std::nullopt},
       {"DOOR.SYS", door_sys(std::string(300, '1')), std::nullopt},  // cut: no number
-      {"DOOR.SYS", "COM1:\n38400\n", std::nullopt},                   // too few lines
+      {"DOOR.SYS", "COM1:\n38400\n", std::nullopt},                 // too few lines
       {"DOOR32.SYS", Door32("Ada Lovelace", "countess", "\r\n"), 3},
       {"DOOR32.SYS", "2\n5\n38400\nMystic\n42\nAda\ncountess\n", std::nullopt},
   };

@@ -165,8 +165,8 @@ TEST_F(HistoryRunTest, AHistoryOlderThanKeepDaysIsTrimmedOnceADay) {
   WriteFileBytes("doortally.ini", "[history]\nfile = qtplays.jsonl\nkeep_days = 10\n");
   std::string history;
   for (int back = 30; back >= 1; --back) {
-    history += HistoryLine({UtcDate(back) + "T08:00:00+00:00", 1, 1, "KEEP", "OLD CALLER",
-                            std::nullopt, true});
+    history += HistoryLine(
+        {UtcDate(back) + "T08:00:00+00:00", 1, 1, "KEEP", "OLD CALLER", std::nullopt, true});
   }
   WriteFileBytes(kHistory, history);
   ASSERT_EQ(Play("1", {"TZ=UTC"}).status, 0);
@@ -249,8 +249,8 @@ TEST_F(HistoryRunTest, AFailedAppendKeepsTheCountAndTheBulletinAndEndsTheRun) {
   const Row rows[] = {
       {"a write that stops short", [](const std::string& full) { WriteFileBytes(kHistory, full); },
        kLimit, 101},
-      {"a folder in its place", [](const std::string&) { std::filesystem::create_directory(kHistory); },
-       std::nullopt, 5},
+      {"a folder in its place",
+       [](const std::string&) { std::filesystem::create_directory(kHistory); }, std::nullopt, 5},
   };
   for (const Row& row : rows) {
     std::filesystem::remove_all(kHistory);
