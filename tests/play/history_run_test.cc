@@ -224,6 +224,10 @@ TEST_F(HistoryRunTest, AWrongSecondsSettingTouchesNothing) {
   for (const char* value : {"-1", "+5", "4.5", "12s", " 5", "99999999999999999999"}) {
     const RunResult run = Play("2", {std::string("DOORTALLY_SECONDS=") + value});
     EXPECT_EQ(run.status, 78) << value;
+    EXPECT_NE(run.output.find("ERROR :DOORTALLY_SECONDS MUST BE UNSET OR A WHOLE NUMBER OF "
+                              "SECONDS\n"),
+              std::string::npos)
+        << value << ": " << run.output;
     EXPECT_NE(run.error_output.find("DOORTALLY_SECONDS"), std::string::npos) << value;
     EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list) << value;
     EXPECT_FALSE(testing::FileExists(kHistory)) << value;
