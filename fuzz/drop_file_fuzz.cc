@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,7 +25,7 @@ int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(cleanup_registered);
   const std::string path = directory + "/DOOR.SYS";
   {
-    File file = File::OpenIfExists(path, O_WRONLY | O_CREAT | O_TRUNC).value();
+    File file = File::Open(path, Access::kCreate);
     file.Write(data, size);
     file.Close();
   }

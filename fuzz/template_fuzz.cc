@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,11 +34,11 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
   std::copy_n(data, record_size, bytes.begin());
   const DoorRecord record = DoorRecord::FromBytes(bytes);
   {
-    File file = File::Open(path, O_WRONLY | O_TRUNC);
+    File file = File::Open(path, Access::kCreate);
     file.Write(data + record_size, size - record_size);
     file.Close();
   }
-  LineReader reader(File::Open(path, O_RDONLY));
+  LineReader reader(File::Open(path, Access::kRead));
   std::size_t lines = 0;
   std::vector<TemplateLine> template_lines;
   while (!reader.AtEnd()) {

@@ -1,8 +1,5 @@
 #include "bulletin/bulletin_builder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -99,8 +96,8 @@ void FinishTemplate(TemplateWalk& walk, BufferedWriter& out) {
 bool NamesABoardFile(const ResolvedPath& target) {
   const std::string name = BaseNameOf(target.path);
   if (EqualIgnoringCase(name, kDoorListName) || EqualIgnoringCase(name, kTemplateName)) {
-    const std::optional<struct stat> folder = StatPath(DirectoryOf(target.path));
-    const std::optional<struct stat> here = StatPath(".");
+    const std::optional<FileInfo> folder = StatPath(DirectoryOf(target.path));
+    const std::optional<FileInfo> here = StatPath(".");
     if (folder && here && SameFile(*folder, *here)) return true;
   }
   if (!target.info) return false;  // nothing there yet, so neither of them
@@ -119,10 +116,10 @@ void BuildOnce(const ResolvedPath& target, std::string_view banner,
       recorded ? std::optional<SourceVersion>(recorded->version()) : std::nullopt;
   // Readers may share the list from here on.
   if (recorded && !recorded->ShareLock()) recorded.reset();
-  File template_file = OpenIgnoringCase(".", kTemplateName, O_RDONLY);
+  File template_file = OpenIgnoringCase(".", kTemplateName, Access::kRead);
   // Anything but a plain file where the bulletin goes is refused, as a
   // folder there is.
-  if (target.info && !S_ISREG(target.info->st_mode)) {
+  if (target.info && !target.info->IsPlainFile()) {
     RaiseRefusal(kAccessDenied, FileOp::kReplace, target.path, "not a plain file",
                  "name a plain file, or none, as the bulletin");
   }

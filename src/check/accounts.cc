@@ -1,27 +1,18 @@
 #include "check/accounts.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "files/account_names.h"
+#include "files/process_account.h"
 
 namespace doortally {
 
 Account RunningAccount() {
-  Account account{geteuid(), {getegid()}, UserName(geteuid())};
-  const int count = getgroups(0, nullptr);
-  if (count > 0) {
-    std::vector<gid_t> more(static_cast<std::size_t>(count));
-    if (getgroups(count, more.data()) == count) {
-      account.groups.insert(account.groups.end(), more.begin(), more.end());
-    }
-  }
-  return account;
+  return Account{EffectiveAccount(), EffectiveGroups(), UserName(EffectiveAccount())};
 }
 
-Account UserAccount(uid_t uid) {
+Account UserAccount(AccountId uid) {
   Account account{uid, {}, UserName(uid)};
   const auto user = Accounts().users.find(uid);
   if (user == Accounts().users.end()) return account;
@@ -35,39 +26,39 @@ Account UserAccount(uid_t uid) {
   return account;
 }
 
-Account GroupAccount(gid_t gid) {
+Account GroupAccount(GroupId gid) {
   return Account{std::nullopt, {gid}, "the accounts of group " + GroupName(gid)};
 }
 
-std::string UserName(uid_t uid) {
+std::string UserName(AccountId uid) {
   const auto user = Accounts().users.find(uid);
   return user == Accounts().users.end() ? std::to_string(uid) : user->second.name;
 }
 
-std::string GroupName(gid_t gid) {
+std::string GroupName(GroupId gid) {
   const auto group = Accounts().groups.find(gid);
   return group == Accounts().groups.end() ? std::to_string(gid) : group->second.name;
 }
 
-std::string OwnerAndMode(const struct stat& info) {
+std::string OwnerAndMode(const FileInfo& info) {
   char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return UserName(info.st_uid) + ":" + GroupName(info.st_gid) + " " + mode;
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.permissions));
+  return UserName(info.owner) + ":" + GroupName(info.group) + " " + mode;
 }
 
-bool MayAccess(const Account& account, const struct stat& info, int want) {
+bool MayAccess(const Account& account, const FileInfo& info, int want) {
   if (account.uid == 0u) {
     // Root passes the read and write bits; searching needs a folder.
-    return (want & kWantSearch) == 0 || S_ISDIR(info.st_mode) || (info.st_mode & 0111) != 0;
+    return (want & kWantSearch) == 0 || info.IsFolder() || (info.permissions & kAnyExecute) != 0;
   }
   int granted;
-  if (account.uid == info.st_uid) {
-    granted = static_cast<int>(info.st_mode >> 6) & 7;
-  } else if (std::find(account.groups.begin(), account.groups.end(), info.st_gid) !=
+  if (account.uid == info.owner) {
+    granted = static_cast<int>(info.permissions >> 6) & 7;
+  } else if (std::find(account.groups.begin(), account.groups.end(), info.group) !=
              account.groups.end()) {
-    granted = static_cast<int>(info.st_mode >> 3) & 7;
+    granted = static_cast<int>(info.permissions >> 3) & 7;
   } else {
-    granted = static_cast<int>(info.st_mode) & 7;
+    granted = static_cast<int>(info.permissions) & 7;
   }
   return (granted & want) == want;
 }

@@ -5,32 +5,31 @@
 // node accounts of a board shared through its group.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "files/file_info.h"
+
 namespace doortally {
 
 struct Account {
-  std::optional<uid_t> uid;  // nothing: an account of the group other than the owners
-  std::vector<gid_t> groups;
+  std::optional<AccountId> uid;  // nothing: an account of the group other than the owners
+  std::vector<GroupId> groups;
   std::string label;  // "root", "node1", "the accounts of group bbs"
 };
 
 // The account running this process, with its groups.
 Account RunningAccount();
 // A user by number, with the groups the user database gives it.
-Account UserAccount(uid_t uid);
+Account UserAccount(AccountId uid);
 // Any account of group `gid` that owns none of the files.
-Account GroupAccount(gid_t gid);
+Account GroupAccount(GroupId gid);
 
-std::string UserName(uid_t uid);
-std::string GroupName(gid_t gid);
+std::string UserName(AccountId uid);
+std::string GroupName(GroupId gid);
 // "root:bbs 0664"
-std::string OwnerAndMode(const struct stat& info);
+std::string OwnerAndMode(const FileInfo& info);
 
 // What an account may want of a file or folder: bits as access(2) takes them.
 inline constexpr int kWantRead = 4;
@@ -39,7 +38,7 @@ inline constexpr int kWantSearch = 1;
 
 // True when the permission bits of `info` give `account` all of `want`.
 // Root may read and write anything and search any folder.
-bool MayAccess(const Account& account, const struct stat& info, int want);
+bool MayAccess(const Account& account, const FileInfo& info, int want);
 
 // "rw", "x": the letters of chmod for `want`.
 std::string PermissionLetters(int want);

@@ -1,8 +1,5 @@
 #include "check/board_check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -14,6 +11,7 @@
 #include "check/template_check.h"
 #include "doorlist/door_list_file.h"
 #include "files/lock_file.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -60,11 +58,12 @@ void NoteLetterCase(const FoundFile& found, std::string_view name, Findings& out
 
 // The board's players: this account, the list's owner, and when the group
 // may write the list, every account of that group.
-std::vector<Account> Players(const struct stat* list) {
+std::vector<Account> Players(const FileInfo* list) {
   std::vector<Account> players{RunningAccount()};
   if (!list) return players;
-  if (list->st_uid != geteuid() && list->st_uid != 0) players.push_back(UserAccount(list->st_uid));
-  if (list->st_mode & S_IWGRP) players.push_back(GroupAccount(list->st_gid));
+  if (list->owner != EffectiveAccount() && list->owner != 0)
+    players.push_back(UserAccount(list->owner));
+  if (list->permissions & kGroupWrite) players.push_back(GroupAccount(list->group));
   return players;
 }
 
@@ -80,7 +79,7 @@ std::string Labels(const std::vector<Account>& players) {
 // be read (the access findings say why).
 std::optional<std::vector<DoorRecord>> ReadRecords(const std::string& path) {
   try {
-    const DoorListFile list(OpenIgnoringCase(".", BaseNameOf(path), O_RDONLY));
+    const DoorListFile list(OpenIgnoringCase(".", BaseNameOf(path), Access::kRead));
     return list.ReadDoorRecords(0, kRecordCount);
   } catch (const RunError&) {
     return std::nullopt;
@@ -94,7 +93,7 @@ int DoorsListed(const std::vector<DoorRecord>& records) {
   return static_cast<int>(free - records.begin());
 }
 
-void CheckRecords(const std::string& where, const struct stat& info,
+void CheckRecords(const std::string& where, const FileInfo& info,
                   const std::vector<DoorRecord>& records, Findings& out) {
   const int listed = DoorsListed(records);
   if (listed == static_cast<int>(records.size()) && records.size() < kRecordCount) {
@@ -125,7 +124,7 @@ Findings CheckBoard(const CheckRequest& request) {
   out.insert(out.begin(),
              {Verdict::kOk, here,
               "the board's folder, checked for the plays of " + Labels(judge.players()), ""});
-  if (const std::optional<struct stat> folder = StatPath(".")) judge.Exposure(here, *folder);
+  if (const std::optional<FileInfo> folder = StatPath(".")) judge.Exposure(here, *folder);
 
   std::optional<std::vector<DoorRecord>> records;
   if (!list) {
@@ -159,7 +158,7 @@ Findings CheckBoard(const CheckRequest& request) {
     judge.Exposure(found->path, found->info);
     try {
       const std::vector<TemplateLine> lines =
-          ReadTemplate(OpenIgnoringCase(".", kTemplateName, O_RDONLY));
+          ReadTemplate(OpenIgnoringCase(".", kTemplateName, Access::kRead));
       Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
       if (!text.empty() && text.front().verdict == Verdict::kOk) {
         text.front().what = OwnerAndMode(found->info) + ", " + text.front().what;

@@ -1,14 +1,13 @@
 #include "check/board_judge.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "files/atomic_file.h"
+#include "files/file.h"
 #include "files/lock_file.h"
-#include "files/path_walk.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 
 namespace doortally {
@@ -23,12 +22,12 @@ std::string Verb(int want) {
 }
 
 // The chmod (and chgrp) that gives `account` `want` on `where`.
-std::string FixFor(const Account& account, const struct stat& info, int want,
+std::string FixFor(const Account& account, const FileInfo& info, int want,
                    const std::string& where) {
   const std::string letters = PermissionLetters(want);
-  if (account.uid == info.st_uid) return "chmod u+" + letters + " " + where;
+  if (account.uid == info.owner) return "chmod u+" + letters + " " + where;
   const bool in_group =
-      std::find(account.groups.begin(), account.groups.end(), info.st_gid) != account.groups.end();
+      std::find(account.groups.begin(), account.groups.end(), info.group) != account.groups.end();
   if (in_group) return "chmod g+" + letters + " " + where;
   const std::string group = account.groups.empty() ? "GROUP" : GroupName(account.groups.front());
   return "chgrp " + group + " " + where + " && chmod g+" + letters + " " + where +
@@ -47,7 +46,7 @@ std::optional<FolderEntry> EntryOf(const std::string& path) {
 
 }  // namespace
 
-void BoardJudge::Require(const std::string& where, const struct stat& info, int want,
+void BoardJudge::Require(const std::string& where, const FileInfo& info, int want,
                          const std::string& why, int play_error) {
   std::string refused;
   const Account* first = nullptr;
@@ -63,8 +62,8 @@ void BoardJudge::Require(const std::string& where, const struct stat& info, int 
        FixFor(*first, info, want, where), play_error});
 }
 
-void BoardJudge::RewrittenInPlace(const std::string& folder_where, const struct stat& folder,
-                                  const struct stat& file) {
+void BoardJudge::RewrittenInPlace(const std::string& folder_where, const FileInfo& folder,
+                                  const FileInfo& file) {
   std::string in_place;
   const Account* first = nullptr;
   for (const Account& player : players_) {
@@ -86,19 +85,18 @@ void BoardJudge::RewrittenInPlace(const std::string& folder_where, const struct 
                       ", to have it replaced whole"});
 }
 
-void BoardJudge::Exposure(const std::string& where, const struct stat& info) {
-  if (info.st_mode & S_IWOTH) {
+void BoardJudge::Exposure(const std::string& where, const FileInfo& info) {
+  if (info.permissions & kOthersWrite) {
     out_.push_back({Verdict::kFault, where,
                     "every account on this machine may write it (" + OwnerAndMode(info) +
                         "): any of them can change the board or plant files and links there",
                     "chmod o-w " + where});
   }
-  if (S_ISDIR(info.st_mode) && (info.st_mode & S_IWGRP) && !(info.st_mode & S_ISGID)) {
+  if (info.IsFolder() && (info.permissions & kGroupWrite) && !(info.permissions & kSetGroupId)) {
     out_.push_back({Verdict::kNote, where,
                     "its group may write it but it is not set-group-ID (" + OwnerAndMode(info) +
                         "): a file first made here takes its maker's group rather than " +
-                        GroupName(info.st_gid) +
-                        ", and other node accounts may then not replace it",
+                        GroupName(info.group) + ", and other node accounts may then not replace it",
                     "chmod g+s " + where});
   }
 }
@@ -136,8 +134,8 @@ void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder
   const std::string absolute = LexicallyAbsolute(here, folder);
   for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;
        above = DirectoryOf(above)) {
-    if (const std::optional<struct stat> info = StatPath(above);
-        info && !(info->st_mode & S_ISVTX)) {
+    if (const std::optional<FileInfo> info = StatPath(above);
+        info && !(info->permissions & kSticky)) {
       for (const Account& player : players_) {
         if (player.uid == 0u || !MayAccess(player, *info, kWantWrite)) continue;
         out_.push_back({Verdict::kFault, above,
@@ -160,13 +158,13 @@ void BoardJudge::LinksOnTheWay(const std::string& path) {
     const std::string name = BaseNameOf(step);
     if (!name.empty() && name != "." && name != "..") {
       const std::optional<FolderEntry> entry = EntryOf(step);
-      const std::optional<struct stat> folder = StatPath(DirectoryOf(step));
-      if (entry && entry->info && S_ISLNK(entry->info->st_mode) && folder &&
-          LinkRuleAllows(geteuid(), *entry->info, *folder)) {
+      const std::optional<FileInfo> folder = StatPath(DirectoryOf(step));
+      if (entry && entry->info && entry->info->IsLink() && folder &&
+          LinkRuleAllows(EffectiveAccount(), *entry->info, *folder)) {
         std::string refused;
         for (const Account& player : players_) {
           // -1 is no account's number: the group's accounts own no link.
-          const uid_t account = player.uid.value_or(static_cast<uid_t>(-1));
+          const AccountId account = player.uid.value_or(static_cast<AccountId>(-1));
           if (!LinkRuleAllows(account, *entry->info, *folder)) {
             refused += (refused.empty() ? "" : ", ") + player.label;
           }
@@ -174,12 +172,12 @@ void BoardJudge::LinksOnTheWay(const std::string& path) {
         if (!refused.empty() && required_.emplace(step, 0).second) {
           out_.push_back(
               {Verdict::kFault, step,
-               "a symbolic link of " + UserName(entry->info->st_uid) + " in " + DirectoryOf(step) +
+               "a symbolic link of " + UserName(entry->info->owner) + " in " + DirectoryOf(step) +
                    " (" + OwnerAndMode(*folder) +
                    "), which other accounts may write: this account follows it, but the link "
                    "rule refuses it to " +
                    refused + ", as a link neither theirs nor the folder owner's",
-               "make the link as the folder's owner (chown -h " + UserName(folder->st_uid) + " " +
+               "make the link as the folder's owner (chown -h " + UserName(folder->owner) + " " +
                    step + "), or put the file itself there",
                kAccessDenied});
         }
@@ -193,7 +191,7 @@ void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view su
                                 const std::vector<std::string>& also_replaced) {
   const std::string path = LockFilePath(guarded.path, suffix);
   const std::string folder_path = DirectoryOf(path);
-  const std::optional<struct stat> folder = StatPath(folder_path);
+  const std::optional<FileInfo> folder = StatPath(folder_path);
   if (!folder) return;
   const std::optional<FolderEntry> entry = EntryOf(path);
   if (!entry || !entry->info) {
@@ -205,8 +203,8 @@ void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view su
     }
     return;
   }
-  const struct stat& info = *entry->info;
-  if (!S_ISREG(info.st_mode)) {
+  const FileInfo& info = *entry->info;
+  if (!info.IsPlainFile()) {
     out_.push_back({Verdict::kFault, path,
                     "the lock file's name is held by something else (a link, a folder or a "
                     "FIFO): every run that writes " +
@@ -222,13 +220,13 @@ void BoardJudge::LockFileBeside(const ResolvedPath& guarded, std::string_view su
     // What DoorTally would give it now: read and write for exactly the
     // classes that may write the guarded file.
     const LockFileAccess expected = NewLockFileAccess(guarded.info, *folder);
-    const bool group_differs = (expected.mode & 060) != 0 && info.st_gid != expected.gid;
-    if ((info.st_mode & 066) != (expected.mode & 066) || group_differs) {
-      struct stat wanted = info;
-      wanted.st_mode = (info.st_mode & ~07777) | (expected.mode & 066) | (info.st_mode & 0600);
-      wanted.st_gid = expected.gid;
+    const bool group_differs = (expected.mode & 060) != 0 && info.group != expected.gid;
+    if ((info.permissions & 066) != (expected.mode & 066) || group_differs) {
+      FileInfo wanted = info;
+      wanted.permissions = (expected.mode & 066) | (info.permissions & 0600);
+      wanted.group = expected.gid;
       char mode[8];
-      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(wanted.st_mode & 07777));
+      std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(wanted.permissions));
       out_.push_back({Verdict::kFault, path,
                       "the lock file is " + OwnerAndMode(info) + " but " + guarded.path + " is " +
                           OwnerAndMode(*guarded.info) +
@@ -261,7 +259,7 @@ void BoardJudge::Leftovers(const std::vector<std::string>& targets, const std::s
     for (const FolderEntry& entry : *entries) {
       if (!IsTemporaryNameOf(entry.name, target)) continue;
       const std::string path = JoinPath(DirectoryOf(target), entry.name);
-      const bool folder = entry.info && S_ISDIR(entry.info->st_mode);
+      const bool folder = entry.info && entry.info->IsFolder();
       if (entry.name == pending) pending_found = true;
       if (!folder && (entry.name == pending || entry.name == FixedTemporaryName(target))) {
         out_.push_back({Verdict::kNote, path,

@@ -6,8 +6,6 @@
 // changed, no lock is taken and no file is made.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,6 +15,7 @@
 #include "check/accounts.h"
 #include "check/finding.h"
 #include "files/file.h"
+#include "files/file_info.h"
 
 namespace doortally {
 
@@ -30,16 +29,16 @@ class BoardJudge {
   // A fault when a player may not do all of `want` with `info` (the file or
   // folder `where`): `why` says what a play needs it for, and a play then
   // ends with `play_error`.
-  void Require(const std::string& where, const struct stat& info, int want, const std::string& why,
+  void Require(const std::string& where, const FileInfo& info, int want, const std::string& why,
                int play_error = 5);
   // A note for the players that may write the file `file` but not its
   // folder `folder_where`: their plays rewrite it in place, where callers
   // may see it half written.
-  void RewrittenInPlace(const std::string& folder_where, const struct stat& folder,
-                        const struct stat& file);
+  void RewrittenInPlace(const std::string& folder_where, const FileInfo& folder,
+                        const FileInfo& file);
   // A fault when any account may write `where`; a note for a folder that
   // its group may write but that is not set-group-ID.
-  void Exposure(const std::string& where, const struct stat& info);
+  void Exposure(const std::string& where, const FileInfo& info);
   // A fault for each folder above `folder` (relative to the folder `here`)
   // that a player other than root may write: it could swap a board folder
   // for a link.

@@ -1,8 +1,5 @@
 #include "check/play_check.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +8,7 @@
 #include "bulletin/row_line.h"
 #include "files/file_access.h"
 #include "files/lock_file.h"
+#include "files/process_account.h"
 #include "files/run_error.h"
 #include "play/drop_file.h"
 
@@ -78,16 +76,16 @@ std::string CallerSource(const CheckRequest& request) {
 
 // The accounts that read a node's drop file: this one, and the node's own,
 // which owns its folder.
-std::vector<Account> NodePlayers(const struct stat& folder) {
+std::vector<Account> NodePlayers(const FileInfo& folder) {
   std::vector<Account> players{RunningAccount()};
-  if (folder.st_uid != geteuid() && folder.st_uid != 0)
-    players.push_back(UserAccount(folder.st_uid));
+  if (folder.owner != EffectiveAccount() && folder.owner != 0)
+    players.push_back(UserAccount(folder.owner));
   return players;
 }
 
 // The drop file in the node folder `node`, as a play finds it; nothing after
 // a finding that says why there is none.
-std::optional<FoundFile> DropFileIn(const std::string& node, const struct stat& folder,
+std::optional<FoundFile> DropFileIn(const std::string& node, const FileInfo& folder,
                                     BoardJudge& judge, Findings& out) {
   judge.Require(node, folder, kWantSearch, "a play reads the drop file in it", kPathNotFound);
   judge.Exposure(node, folder);
@@ -123,12 +121,12 @@ std::optional<FoundFile> DropFileIn(const std::string& node, const struct stat& 
 
 void CheckCaller(const CheckRequest& request, const PlayArguments& play, Findings& out) {
   const std::string& node = play.node_dir;
-  std::optional<struct stat> target;
-  std::optional<struct stat> folder;
+  std::optional<FileInfo> target;
+  std::optional<FileInfo> folder;
   try {
     target = StatPath(node);
-    if (target && S_ISREG(target->st_mode)) folder = StatPath(DirectoryOf(node));
-    if (target && S_ISDIR(target->st_mode)) folder = target;
+    if (target && target->IsPlainFile()) folder = StatPath(DirectoryOf(node));
+    if (target && target->IsFolder()) folder = target;
   } catch (const RunError& error) {
     out.push_back({Verdict::kFault, node,
                    "a symbolic link on its way is one that the link rule refuses (or a loop)",
@@ -146,7 +144,7 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
   BoardJudge judge(NodePlayers(*folder), out);
   judge.LinksOnTheWay(node);
   // A plain file is the drop file itself, its layout told by its name.
-  const bool named = S_ISREG(target->st_mode);
+  const bool named = target->IsPlainFile();
   const std::optional<FoundFile> used = named
                                             ? std::optional<FoundFile>(FoundFile{node, 0, *target})
                                             : DropFileIn(node, *folder, judge, out);
@@ -154,7 +152,7 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
   if (!named) judge.LinksOnTheWay(used->path);
   judge.Require(used->path, used->info, kWantRead, "a play reads the caller from it");
   judge.Exposure(used->path, used->info);
-  if (used->info.st_mode & S_IROTH) {
+  if (used->info.permissions & kOthersRead) {
     out.push_back({Verdict::kNote, used->path,
                    "every account on this machine may read it (" + OwnerAndMode(used->info) +
                        "), and with it what the board writes of the caller",
@@ -218,15 +216,15 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
     return;
   }
   const std::string folder_path = DirectoryOf(target.path);
-  const std::optional<struct stat> folder = StatPath(folder_path);
-  if (!folder || !S_ISDIR(folder->st_mode)) {
+  const std::optional<FileInfo> folder = StatPath(folder_path);
+  if (!folder || !folder->IsFolder()) {
     out.push_back({Verdict::kFault, where,
                    "its folder " + folder_path +
                        " does not exist: the play is counted, then ends with error 3",
                    "make the folder, or correct the path", kPathNotFound});
     return;
   }
-  if (target.info && !S_ISREG(target.info->st_mode)) {
+  if (target.info && !target.info->IsPlainFile()) {
     out.push_back({Verdict::kFault, where,
                    "is no plain file (a folder, a FIFO or a device): the play is counted, then "
                    "ends with error 5",
@@ -248,19 +246,16 @@ void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::stri
   judge.FoldersAbove(here, folder_path);
   judge.LockFileBeside(target, kLockSuffix, true);
   if (target.info) {
-    struct stat kept = *target.info;
-    kept.st_mode =
-        (kept.st_mode & ~07777) | FileAccess::Of(target.path, target.info->st_mode).mode();
+    FileInfo kept = *target.info;
+    kept.permissions = FileAccess::Of(target.path, target.info->permissions).mode();
     out.push_back({Verdict::kOk, shown,
                    "a play of this account replaces it, keeping " + OwnerAndMode(kept) +
-                       ((target.info->st_mode & 07777) != (kept.st_mode & 07777)
+                       (target.info->permissions != kept.permissions
                             ? " (its execute, set-ID and sticky bits go)"
                             : ""),
                    ""});
   } else {
-    // The umask is only read: setting it back at once leaves it as it was.
-    const mode_t mask = umask(0);
-    umask(mask);
+    const Permissions mask = CreationMask();
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(0666 & ~mask));
     out.push_back({Verdict::kNote, shown,

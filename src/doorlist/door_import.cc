@@ -1,7 +1,5 @@
 #include "doorlist/door_import.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <optional>
 
@@ -24,7 +22,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  File file = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), O_RDONLY);
+  File file = OpenIgnoringCase(DirectoryOf(path), BaseNameOf(path), Access::kRead);
   std::string text;
   char block[64 * 1024];
   for (;;) {

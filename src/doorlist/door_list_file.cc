@@ -1,7 +1,5 @@
 #include "doorlist/door_list_file.h"
 
-#include <fcntl.h>
-
 #include <cstdint>
 
 #include "files/atomic_file.h"
@@ -84,8 +82,7 @@ SourceVersion LockBeside(const ResolvedPath& list, LockMode mode, std::optional<
   lock.emplace(LockFile::Beside(list, kLockSuffix));
   lock->Lock(mode);
   const LockFileState state = lock->ReadState();
-  SourceVersion version{static_cast<std::uint64_t>(lock->info().st_dev),
-                        static_cast<std::uint64_t>(lock->info().st_ino), state.words[0]};
+  SourceVersion version{lock->info().id.device, lock->info().id.inode, state.words[0]};
   if (mode == LockMode::kExclusive) {
     // Counted before any write: a build that reads this count or a later
     // one reads what this batch wrote, since it reads under the lock.
@@ -109,7 +106,7 @@ void DoorListFile::Lock(LockMode mode) {
     // The editor may have moved a new list into place while we waited.
     if (file_.StillNamedBy(file_.path())) return;
     lock_.reset();
-    file_ = OpenIgnoringCase(".", kDoorListName, O_RDWR);
+    file_ = OpenIgnoringCase(".", kDoorListName, Access::kReadWrite);
   }
 }
 
@@ -119,7 +116,7 @@ void DoorListFile::CloseDoorList() {
 }
 
 DoorListFile OpenDoorListUnlocked() {
-  return DoorListFile(OpenIgnoringCase(".", kDoorListName, O_RDWR));
+  return DoorListFile(OpenIgnoringCase(".", kDoorListName, Access::kReadWrite));
 }
 
 DoorListFile OpenDoorList(LockMode mode) {

@@ -1,7 +1,5 @@
 #include "files/account_names.h"
 
-#include <fcntl.h>
-
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -32,7 +30,7 @@ std::vector<std::string> Fields(std::string_view line, char separator) {
 std::vector<std::string> LinesOf(const char* path) {
   std::vector<std::string> lines;
   try {
-    std::optional<File> file = File::OpenIfExists(path, O_RDONLY);
+    std::optional<File> file = File::OpenIfExists(path, Access::kRead);
     if (!file) return lines;
     LineReader reader(std::move(*file));
     while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
@@ -57,7 +55,8 @@ AccountBook ReadAccounts() {
     const std::optional<unsigned long> uid = Number(f[2]);
     const std::optional<unsigned long> gid = Number(f[3]);
     if (uid && gid) {
-      book.users.try_emplace(static_cast<uid_t>(*uid), UserEntry{f[0], static_cast<gid_t>(*gid)});
+      book.users.try_emplace(static_cast<AccountId>(*uid),
+                             UserEntry{f[0], static_cast<GroupId>(*gid)});
     }
   }
   for (const std::string& line : LinesOf(kGroupFile)) {
@@ -67,7 +66,7 @@ AccountBook ReadAccounts() {
     if (!gid) continue;
     std::vector<std::string> members;
     if (!f[3].empty()) members = Fields(f[3], ',');
-    book.groups.try_emplace(static_cast<gid_t>(*gid), GroupEntry{f[0], std::move(members)});
+    book.groups.try_emplace(static_cast<GroupId>(*gid), GroupEntry{f[0], std::move(members)});
   }
   return book;
 }
@@ -86,8 +85,8 @@ const AccountBook& Accounts() {
   return book;
 }
 
-std::string AccountText(uid_t uid) { return IdText(Accounts().users, "uid", uid); }
+std::string AccountText(AccountId uid) { return IdText(Accounts().users, "uid", uid); }
 
-std::string GroupText(gid_t gid) { return IdText(Accounts().groups, "gid", gid); }
+std::string GroupText(GroupId gid) { return IdText(Accounts().groups, "gid", gid); }
 
 }  // namespace doortally

@@ -4,17 +4,17 @@
 // a file that cannot be read leaves its ids known by number alone.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include "files/file_info.h"
 
 namespace doortally {
 
 struct UserEntry {
   std::string name;
-  gid_t gid;  // the primary group
+  GroupId gid;  // the primary group
 };
 
 struct GroupEntry {
@@ -23,15 +23,15 @@ struct GroupEntry {
 };
 
 struct AccountBook {
-  std::map<uid_t, UserEntry> users;
-  std::map<gid_t, GroupEntry> groups;
+  std::map<AccountId, UserEntry> users;
+  std::map<GroupId, GroupEntry> groups;
 };
 
 const AccountBook& Accounts();
 
 // "name (uid N)", or "uid N" when the account has no name here.
-std::string AccountText(uid_t uid);
+std::string AccountText(AccountId uid);
 // "name (gid N)", or "gid N".
-std::string GroupText(gid_t gid);
+std::string GroupText(GroupId gid);
 
 }  // namespace doortally

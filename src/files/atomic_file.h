@@ -10,14 +10,13 @@
 // between the flush and the rename. Elsewhere it is named from the start.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file.h"
 #include "files/file_access.h"
+#include "files/file_info.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
 
@@ -60,12 +59,12 @@ class AtomicFile {
   // file gone) when one appeared meanwhile.
   bool CommitIfAbsent();
   // The new file as Commit put it in place.
-  const struct stat& committed() const { return committed_info_; }
+  const FileInfo& committed() const { return committed_info_; }
 
  private:
   struct Owner {
-    uid_t uid;
-    gid_t gid;
+    AccountId uid;
+    GroupId gid;
   };
 
   AtomicFile(ResolvedPath target, const LockFile& held, const File* model);
@@ -76,7 +75,7 @@ class AtomicFile {
   void GiveOwner() const;
   // Gives the temporary file a free name of the pattern, and keeps it in
   // temp_path_: by link() when it has none yet, else by making it there.
-  void NameTemporary(mode_t open_mode);
+  void NameTemporary(Permissions open_mode);
   // Gives the unnamed temporary file the name `path`; false when that name
   // is taken.
   bool LinkTemporary(const std::string& path) const;
@@ -85,7 +84,7 @@ class AtomicFile {
   const LockFile& held_;
   std::string temp_path_;  // the temporary file's name, once it has one
   File temp_;
-  struct stat committed_info_ {};
+  FileInfo committed_info_;
   std::optional<FileAccess> access_;  // nothing: a new file, 0666 less the umask
   std::optional<Owner> owner_;
   bool unnamed_ = false;

@@ -3,11 +3,14 @@
 // waiting for a lock or a key), by throwing UserBreak.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 
 namespace doortally {
 
-extern volatile std::sig_atomic_t g_break_requested;
+// Lock-free, so that a signal handler may set it, and atomic, so that a
+// handler on another thread (as a console's break handler runs) may too.
+extern std::atomic<int> g_break_requested;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 inline bool BreakRequested() { return g_break_requested != 0; }
 void ThrowIfBreakRequested();

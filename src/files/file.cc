@@ -1,33 +1,19 @@
 #include "files/file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "files/break_flag.h"
+#include "files/fault_seam.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
-#include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 
-// Offsets, sizes and lock ranges pass through off_t: on 32-bit targets the
-// build gives it 64 bits (_FILE_OFFSET_BITS), without which OFD locks fail.
-static_assert(sizeof(off_t) == 8, "off_t must hold 64 bits: build with _FILE_OFFSET_BITS=64");
-
-volatile std::sig_atomic_t g_break_requested = 0;
+std::atomic<int> g_break_requested{0};
 
 void ThrowIfBreakRequested() {
   if (BreakRequested()) throw UserBreak{};
@@ -43,254 +29,11 @@ std::chrono::milliseconds& LockTimeout() {
   return timeout;
 }
 
-bool FaultDue() {
-  FaultSeam& seam = Faults();
-  if (seam.fail_at == 0 || ++seam.calls != seam.fail_at) return false;
-  errno = seam.error;
-  return true;
-}
-
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-void NoteAlarm(int) {}
-
-// While a lock wait lasts, SIGALRM interrupts it every tick, so the wait
-// looks at the break flag and the deadline even when a break came just
-// before it blocked. The handler is installed without SA_RESTART for that.
-class LockDeadline {
- public:
-  static constexpr std::chrono::microseconds kTick{50'000};
-
-  LockDeadline() : timeout_(LockTimeout()) {
-    struct sigaction action {};
-    action.sa_handler = NoteAlarm;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGALRM, &action, &previous_);
-    struct itimerval timer {};
-    // A zero timer would never fire: a wait of no time at all still ticks.
-    const std::chrono::microseconds tick =
-        std::clamp<std::chrono::microseconds>(timeout_, std::chrono::microseconds(1), kTick);
-    timer.it_value.tv_usec = tick.count();
-    timer.it_interval.tv_usec = tick.count();
-    setitimer(ITIMER_REAL, &timer, nullptr);
-  }
-  ~LockDeadline() {
-    struct itimerval off {};
-    setitimer(ITIMER_REAL, &off, nullptr);
-    sigaction(SIGALRM, &previous_, nullptr);
-  }
-  LockDeadline(const LockDeadline&) = delete;
-  LockDeadline& operator=(const LockDeadline&) = delete;
-
-  bool Passed() const { return std::chrono::steady_clock::now() - start_ >= timeout_; }
-
- private:
-  const std::chrono::milliseconds timeout_;
-  const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  struct sigaction previous_ {};
-};
-
-// True when a lock request that does not wait was granted, false when
-// another's lock is in the way.
-bool Granted(int request_result, const std::string& path) {
-  if (request_result == 0) return true;
-  if (errno != EAGAIN && errno != EACCES && errno != EWOULDBLOCK) {
-    RaiseSystemError(FileOp::kLock, path);
-  }
-  return false;
-}
-
-// Takes a lock through `try_lock(wait)`: at once when it is free, else by
-// waiting until the deadline or a user break.
-template <typename TryLock>
-void WaitForLock(TryLock try_lock, const std::string& path) {
-  if (Granted(try_lock(false), path)) return;
-  LockDeadline deadline;
-  while (try_lock(true) != 0) {
-    if (errno != EINTR) RaiseSystemError(FileOp::kLock, path);
-    ThrowIfBreakRequested();
-    if (deadline.Passed()) {
-      RaiseRefusal(kAccessDenied, FileOp::kLock, path,
-                   "another process held its lock for " +
-                       std::to_string(LockTimeout().count() / 1000) + " s",
-                   "let the run or the editor that holds it end; a stopped one must be ended");
-    }
-  }
-}
-
-FileOp OpenOpFor(int flags) {
-  return (flags & O_ACCMODE) == O_RDONLY ? FileOp::kOpen : FileOp::kOpenToWrite;
-}
-
-#if defined(F_OFD_SETLKW) && !defined(DOORTALLY_FORCE_FLOCK)
-// A record lock of the whole file, however it grows: the open file
-// description's own, so it goes only when that description is closed.
-int RequestLock(int fd, LockMode mode, bool wait) {
-  struct flock lock {};
-  lock.l_type = mode == LockMode::kShared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  // A wait's EINTR is its deadline's tick, which WaitForLock looks at.
-  if (wait) return FaultDue() ? -1 : fcntl(fd, F_OFD_SETLKW, &lock);
-  return SystemCall([&] { return fcntl(fd, F_OFD_SETLK, &lock); });
-}
-int ReleaseLock(int fd) {
-  struct flock lock {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  return SystemCall([&] { return fcntl(fd, F_OFD_SETLK, &lock); });
-}
-// 1 when another description holds an exclusive lock in the way of a shared
-// one, 0 when none does, -1 on failure.
-int ExclusiveLockHeld(int fd) {
-  struct flock lock {};
-  lock.l_type = F_RDLCK;
-  lock.l_whence = SEEK_SET;
-  if (SystemCall([&] { return fcntl(fd, F_OFD_GETLK, &lock); }) != 0) return -1;
-  return lock.l_type == F_UNLCK ? 0 : 1;
-}
-#else
-int RequestLock(int fd, LockMode mode, bool wait) {
-  const int kind = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
-  if (wait) return FaultDue() ? -1 : flock(fd, kind);
-  return SystemCall([&] { return flock(fd, kind | LOCK_NB); });
-}
-int ReleaseLock(int fd) {
-  return SystemCall([&] { return flock(fd, LOCK_UN); });
-}
-// flock() cannot be asked who holds what: as if an exclusive lock were held.
-int ExclusiveLockHeld(int) { return 1; }
-#endif
-
 }  // namespace
-
-File File::Open(const std::string& path, int flags) {
-  std::optional<File> file = OpenIfExists(path, flags);
-  if (!file) {
-    errno = ENOENT;
-    RaiseSystemError(OpenOpFor(flags), path);
-  }
-  return std::move(*file);
-}
-
-std::optional<File> File::OpenIfExists(const std::string& path, int flags) {
-  return OpenIfExistsAt(AT_FDCWD, path, flags, path);
-}
-
-std::optional<File> File::OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
-                                         std::string path) {
-  const int fd =
-      SystemCall([&] { return openat(folder_fd, name.c_str(), flags | O_CLOEXEC, 0666); });
-  if (fd >= 0) return File(fd, std::move(path));
-  if (errno == ENOENT || errno == EISDIR) return std::nullopt;
-  if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
-  RaiseSystemError(OpenOpFor(flags), path);
-}
-
-File::~File() {
-  if (fd_ >= 0) close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
-  auto* bytes = static_cast<char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = SystemCall(
-        [&] { return pread(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); });
-    if (got < 0) RaiseSystemError(FileOp::kRead, path_);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return done;
-}
-
-std::size_t File::Read(void* buffer, std::size_t size) const {
-  const ssize_t got = SystemCall([&] { return read(fd_, buffer, size); });
-  if (got < 0) RaiseSystemError(FileOp::kRead, path_);
-  return static_cast<std::size_t>(got);
-}
-
-void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) const {
-  const auto* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t put = SystemCall(
-        [&] { return pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done)); },
-        OnBreak::kFinish);
-    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
-    if (put == 0) Raise(kDiskFull);
-    done += static_cast<std::size_t>(put);
-  }
-}
-
-void File::Write(const void* data, std::size_t size) const {
-  const auto* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    // Sequential writes fill temporary files only, which a break discards.
-    const ssize_t put = SystemCall([&] { return write(fd_, bytes + done, size - done); });
-    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
-    if (put == 0) Raise(kDiskFull);
-    done += static_cast<std::size_t>(put);
-  }
-}
-
-std::uint64_t File::Size() const { return static_cast<std::uint64_t>(Stat().st_size); }
-
-struct stat File::Stat() const {
-  struct stat info;
-  if (SystemCall([&] { return fstat(fd_, &info); }) != 0) {
-    RaiseSystemError(FileOp::kLookUp, path_);
-  }
-  return info;
-}
-
-void File::Sync() const {
-  if (SystemCall([&] { return fdatasync(fd_); }) < 0) RaiseSystemError(FileOp::kWrite, path_);
-}
-
-void File::Close() {
-  const int fd = std::exchange(fd_, -1);
-  // POSIX leaves the descriptor state after EINTR unspecified; Linux has
-  // closed it, so EINTR is not retried and not a failure.
-  const int closed = close(fd);
-  if ((FaultDue() || closed != 0) && errno != EINTR) RaiseSystemError(FileOp::kWrite, path_);
-}
-
-void File::Lock(LockMode mode) const {
-  WaitForLock([&](bool wait) { return RequestLock(fd_, mode, wait); }, path_);
-}
-
-bool File::TryLock(LockMode mode) const { return Granted(RequestLock(fd_, mode, false), path_); }
-
-void File::Unlock() const {
-  if (ReleaseLock(fd_) != 0) RaiseSystemError(FileOp::kLock, path_);
-}
-
-bool File::MayBeLockedExclusively() const {
-  const int held = ExclusiveLockHeld(fd_);
-  if (held < 0) RaiseSystemError(FileOp::kLock, path_);
-  return held == 1;
-}
-
-bool File::StillNamedBy(const std::string& path) const {
-  const struct stat opened = Stat();
-  const std::optional<struct stat> named = StatPath(path);
-  return named && SameFile(*named, opened);
-}
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
@@ -319,11 +62,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::optional<struct stat> StatPath(const std::string& path) { return WalkPath(path).info; }
+std::optional<FileInfo> StatPath(const std::string& path) { return WalkPath(path).info; }
 
 ResolvedPath FollowLinks(const std::string& path) {
   WalkEnd end = WalkPath(path);
@@ -341,39 +80,23 @@ struct Match {
   std::string name;
 };
 
-// Calls `visit` with the name of each entry of `folder`; false when the
-// folder cannot be listed.
-template <typename Visit>
-bool ForEachEntryName(const WalkedFolder& folder, Visit visit) {
-  const int fd = openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* stream = fd < 0 ? nullptr : fdopendir(fd);
-  if (stream == nullptr) {
-    if (fd >= 0) close(fd);
-    return false;
-  }
-  while (const dirent* entry = readdir(stream)) visit(entry->d_name);
-  closedir(stream);
-  return true;
-}
-
 // For each of `names`, the names in `folder` that match it without regard to
 // letter case, other than itself, in byte order: one listing for them all.
-// A folder that cannot be listed has none, and the errno of the failure.
+// A folder that cannot be listed has none, and the error of the failure.
 struct CaseVariants {
   std::vector<std::vector<std::string>> names;
-  int list_error = 0;
+  std::optional<RunError> list_error;
 };
 
 CaseVariants ListCaseVariants(const WalkedFolder& folder, std::span<const std::string_view> names) {
-  CaseVariants variants{std::vector<std::vector<std::string>>(names.size())};
-  const bool listed = ForEachEntryName(folder, [&](const char* entry) {
+  CaseVariants variants{std::vector<std::vector<std::string>>(names.size()), std::nullopt};
+  variants.list_error = ListEntryNames(folder, [&](const char* entry) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (entry != names[i] && EqualIgnoringCase(entry, names[i])) {
         variants.names[i].emplace_back(entry);
       }
     }
   });
-  if (!listed) variants.list_error = errno;
   for (std::vector<std::string>& list : variants.names) std::sort(list.begin(), list.end());
   return variants;
 }
@@ -398,16 +121,13 @@ auto TakeFirst(const WalkedFolder& folder, std::span<const std::string_view> nam
       }
     }
   }
-  if (variants && variants->list_error != 0) {
-    errno = variants->list_error;
-    RaiseSystemError(FileOp::kList, folder.path());
-  }
+  if (variants && variants->list_error) throw *variants->list_error;
   return std::nullopt;
 }
 
-std::optional<struct stat> PlainFileInfo(const WalkedFolder& folder, const std::string& name) {
+std::optional<FileInfo> PlainFileInfo(const WalkedFolder& folder, const std::string& name) {
   const WalkEnd end = WalkFrom(folder.View(), name);
-  if (end.info && S_ISREG(end.info->st_mode)) return end.info;
+  if (end.info && end.info->IsPlainFile()) return end.info;
   return std::nullopt;
 }
 
@@ -430,54 +150,29 @@ std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
 }
 
 std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
-                                             std::span<const std::string_view> names, int flags) {
+                                             std::span<const std::string_view> names,
+                                             Access access) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
   if (!folder) {
     RaiseRefusal(kPathNotFound, FileOp::kLookUp, std::string(dir), "no folder of that name",
                  "the folder must exist and be searchable (x) by this account");
   }
   auto match = TakeFirst(*folder, names, [&](const std::string& name) {
-    return OpenPlainFileIn(*folder, name, flags);
+    return OpenPlainFileIn(*folder, name, access);
   });
   if (!match) return std::nullopt;
   return OpenedFile{std::move(match->taken), match->index};
 }
 
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags) {
+File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access) {
   const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
   if (folder) {
     auto match = TakeFirst(*folder, std::span(&name, 1), [&](const std::string& variant) {
-      return OpenPlainFileIn(*folder, variant, flags);
+      return OpenPlainFileIn(*folder, variant, access);
     });
     if (match) return std::move(match->taken);
   }
-  errno = ENOENT;
-  RaiseSystemError(OpenOpFor(flags), JoinPath(dir, name));
-}
-
-std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
-  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
-  if (!folder) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  const bool listed = ForEachEntryName(*folder, [&](const char* name) {
-    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
-    struct stat info;
-    const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-    entries.push_back({name, there ? std::optional<struct stat>(info) : std::nullopt});
-  });
-  if (!listed) return std::nullopt;
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
-}
-
-std::string CurrentFolderPath() {
-  std::vector<char> buffer(PATH_MAX);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) RaiseSystemError(FileOp::kLookUp, ".");
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
+  RaiseNotFound(OpenOpFor(access), JoinPath(dir, name));
 }
 
 std::string CurrentFolderForMessage() {
@@ -486,15 +181,6 @@ std::string CurrentFolderForMessage() {
   } catch (const RunError&) {
     return ".";
   }
-}
-
-std::string AbsolutePath(const std::string& path) {
-  char buffer[PATH_MAX];
-  if (realpath(path.c_str(), buffer) != nullptr) return buffer;
-  if (realpath(DirectoryOf(path).c_str(), buffer) != nullptr) {
-    return JoinPath(buffer, BaseNameOf(path));
-  }
-  return path.starts_with('/') ? path : JoinPath(CurrentFolderForMessage(), path);
 }
 
 }  // namespace doortally

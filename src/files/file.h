@@ -1,11 +1,9 @@
-// The thin POSIX file layer that the door list store and the bulletin share.
-// Every call is tested here and a failure raises the run-time error of the
-// errno table (run_error.h), so callers read straight through. EINTR is
-// retried at the call.
+// The thin file layer that the door list store and the bulletin share, in
+// its own types: nothing of the system's shows above it. Every call is
+// tested here and a failure raises the run-time error of the error table
+// (run_error.h), so callers read straight through; a call a signal
+// interrupted is made again. The POSIX bodies are in file_posix.cc.
 #pragma once
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 #include <chrono>
 #include <cstddef>
@@ -16,9 +14,21 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_info.h"
+
 namespace doortally {
 
 enum class LockMode { kShared, kExclusive };
+
+// What a file is opened for. Every open is close-on-exec and never makes a
+// terminal the process's own; a file made gets 0666 less the umask.
+enum class Access {
+  kRead,
+  kWrite,
+  kReadWrite,
+  kCreate,  // to write from empty: made when absent, emptied when present
+  kAppend,  // every write goes to the end; made when absent
+};
 
 // A lock not had within this time (a stopped holder keeps it) is error 5.
 inline constexpr std::chrono::milliseconds kLockTimeout{10'000};
@@ -30,18 +40,11 @@ std::chrono::milliseconds& LockTimeout();
 class File {
  public:
   File() = default;
-  // Opens an existing file (flags as for open(2), O_CLOEXEC added).
-  static File Open(const std::string& path, int flags);
+  // Opens an existing file.
+  static File Open(const std::string& path, Access access);
   // The same, but nothing when the file does not exist (a folder opened for
   // writing counts as none).
-  static std::optional<File> OpenIfExists(const std::string& path, int flags);
-  // Takes over a descriptor opened elsewhere, to close it as its own.
-  static File Adopt(int fd, std::string path) { return File(fd, std::move(path)); }
-  // The same for `name` in the folder open as `folder_fd`, known as `path`.
-  // With O_NOFOLLOW a link there counts as none: the caller follows links
-  // itself (path_walk.h).
-  static std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, int flags,
-                                            std::string path);
+  static std::optional<File> OpenIfExists(const std::string& path, Access access);
   ~File();  // closes quietly: the checked close is Close()
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -49,7 +52,6 @@ class File {
   File& operator=(const File&) = delete;
 
   bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
   const std::string& path() const { return path_; }
 
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
@@ -76,13 +78,15 @@ class File {
   // the file, so a shared one would be had at once; true when one does, or
   // where locks are flock() locks, which cannot be asked about.
   bool MayBeLockedExclusively() const;
-  struct stat Stat() const;
+  FileInfo Stat() const;
   // True when `path` still names the file this descriptor has open.
   bool StillNamedBy(const std::string& path) const;
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  friend class AtomicFile;
+  // The system's side of it, for the layer's POSIX files (file_posix.h).
+  friend int DescriptorOf(const File& file);
+  friend File AdoptDescriptor(int fd, std::string path);
 
   int fd_ = -1;
   std::string path_;
@@ -94,21 +98,36 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 std::string DirectoryOf(const std::string& path);
 std::string BaseNameOf(const std::string& path);
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
-bool SameFile(const struct stat& a, const struct stat& b);
+
+// What the name `path` itself is, a link as a link and with no rule for
+// links (the caller has walked the path); nothing when there is none.
+std::optional<FileInfo> StatName(const std::string& path);
 
 // Every lookup below walks its path one step at a time and follows a link in
 // a folder that other accounts may write only when it is this user's or the
 // folder owner's; any other link there is error 5, a loop of links error 3
 // (path_walk.h).
 
-// What stat says of `path`, links followed; nothing when it does not exist.
-std::optional<struct stat> StatPath(const std::string& path);
+// The plain file `path`, walked with the rule, opened without following a
+// link and without blocking; nothing when it names anything but a plain
+// file, a path that ends in a slash included.
+std::optional<File> OpenPlainFile(std::string_view path, Access access);
 
-// A path with its symbolic links followed, and what lstat says of the file it
-// ends at (nothing when there is none yet).
+// True when accounts besides the folder's owner may write into it: there a
+// walk follows only a link of this account's or of the folder's owner.
+bool IsSharedFolder(const FileInfo& folder);
+// That rule: true when a walk run by `account` follows `link`, found in
+// `folder`.
+bool LinkRuleAllows(AccountId account, const FileInfo& link, const FileInfo& folder);
+
+// What `path` is, links followed; nothing when it does not exist.
+std::optional<FileInfo> StatPath(const std::string& path);
+
+// A path with its symbolic links followed, and what the file it ends at is
+// (nothing when there is none yet).
 struct ResolvedPath {
   std::string path;
-  std::optional<struct stat> info;
+  std::optional<FileInfo> info;
 };
 
 // Follows symbolic links, a dangling one included, to the path they name: a
@@ -121,17 +140,16 @@ ResolvedPath FollowLinks(const std::string& path);
 std::optional<std::string> FindPlainFile(std::string_view dir, std::string_view name);
 
 // The first of `names`, in their order, that FindPlainFile would find, with
-// `dir` listed once at most: its path, its place in `names`, and what stat
-// says of it.
+// `dir` listed once at most: its path, its place in `names`, and what it is.
 struct FoundFile {
   std::string path;
   std::size_t index;
-  struct stat info;
+  FileInfo info;
 };
 std::optional<FoundFile> FindFirstPlainFile(std::string_view dir,
                                             std::span<const std::string_view> names);
 
-// The same, opened (flags as for open(2)) in the same walk that found it, so
+// The same, opened for `access` in the same walk that found it, so
 // nothing put on its path after the check is followed: the file and its
 // place in `names`. Error 3 unless `dir` names a folder.
 struct OpenedFile {
@@ -139,21 +157,23 @@ struct OpenedFile {
   std::size_t index;
 };
 std::optional<OpenedFile> OpenFirstPlainFile(std::string_view dir,
-                                             std::span<const std::string_view> names, int flags);
+                                             std::span<const std::string_view> names,
+                                             Access access);
 
 // Opens the plain file `name` in `dir` by its exact name or, when that is
 // absent, by the case-insensitive match of FindPlainFile. The open never
 // blocks, and anything that is not a plain file (a FIFO, a device, a folder)
 // counts as absent, so a FIFO or /dev/zero of that name can neither stall
 // the run nor feed it endless bytes. Raises 2 when there is none.
-File OpenIgnoringCase(std::string_view dir, std::string_view name, int flags);
+File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access);
 
 // What a folder holds, for a look that changes nothing: each name (but "."
-// and "..") with what lstat says of it (nothing when it went meanwhile), in
-// byte order. Nothing when `dir` names no folder that may be listed.
+// and "..") with what it is, a link as a link (nothing when it went
+// meanwhile), in byte order. Nothing when `dir` names no folder that may be
+// listed.
 struct FolderEntry {
   std::string name;
-  std::optional<struct stat> info;
+  std::optional<FileInfo> info;
 };
 std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir);
 

@@ -6,35 +6,36 @@
 // too. Where the file system has no ACLs, the bits alone are given.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
+
+#include "files/file.h"
+#include "files/file_info.h"
 
 namespace doortally {
 
 // The most that a file DoorTally writes ever grants: read and write.
-inline constexpr mode_t kMostFileMode = 0666;
+inline constexpr Permissions kMostFileMode = 0666;
 
 class FileAccess {
  public:
   // Permission bits alone.
-  explicit FileAccess(mode_t mode) : mode_(mode & kMostFileMode) {}
+  explicit FileAccess(Permissions mode) : mode_(mode & kMostFileMode) {}
   // What the existing file at `path` (its links followed) grants; `mode` is
-  // its st_mode.
-  static FileAccess Of(const std::string& path, mode_t mode);
+  // its permission bits.
+  static FileAccess Of(const std::string& path, Permissions mode);
 
-  mode_t mode() const { return mode_; }
-  // Gives that access to the open file `fd`, which this user owns; errors
-  // are reported against `path`.
-  void ApplyTo(int fd, const std::string& path) const;
+  Permissions mode() const { return mode_; }
+  // Gives that access to the open `file`, which this user owns; errors are
+  // reported against `path`.
+  void ApplyTo(const File& file, const std::string& path) const;
 
  private:
   struct AclFree {
     void operator()(void* acl) const;
   };
 
-  mode_t mode_;
+  Permissions mode_;
   std::unique_ptr<void, AclFree> acl_;  // an acl_t; nothing: no ACLs here
 };
 

@@ -18,7 +18,7 @@ void FileRewrite::Commit() {
   }
 }
 
-const struct stat& FileRewrite::committed() const {
+const FileInfo& FileRewrite::committed() const {
   return atomic_ ? atomic_->committed() : in_place_->committed();
 }
 

@@ -3,12 +3,11 @@
 // write the file but not its folder, written over it (in_place_file.h).
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "files/atomic_file.h"
 #include "files/file.h"
+#include "files/file_info.h"
 #include "files/in_place_file.h"
 #include "files/lock_file.h"
 
@@ -21,7 +20,7 @@ class FileRewrite {
 
   const File& file() const { return atomic_ ? atomic_->file() : in_place_->file(); }
   void Commit();
-  const struct stat& committed() const;
+  const FileInfo& committed() const;
 
  private:
   std::optional<AtomicFile> atomic_;

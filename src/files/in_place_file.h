@@ -8,11 +8,10 @@
 // sticky bit.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "files/file.h"
+#include "files/file_info.h"
 #include "files/lock_file.h"
 
 namespace doortally {
@@ -40,12 +39,12 @@ class InPlaceFile {
   // Cuts the file where the writes ended, flushes it to disk and closes it.
   void Commit();
   // The file as Commit left it.
-  const struct stat& committed() const { return committed_info_; }
+  const FileInfo& committed() const { return committed_info_; }
 
  private:
   std::string path_;
   File file_;
-  struct stat committed_info_ {};
+  FileInfo committed_info_;
 };
 
 }  // namespace doortally

@@ -9,8 +9,6 @@
 // goes with the next writer.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -18,24 +16,23 @@
 #include <string_view>
 
 #include "files/file.h"
+#include "files/file_info.h"
 
 namespace doortally {
 
 // Who may open a new lock file: a mode and, where this user may give them, an
 // owner and a group.
 struct LockFileAccess {
-  mode_t mode;
-  uid_t uid;
-  gid_t gid;
+  Permissions mode;
+  AccountId uid;
+  GroupId gid;
 };
 
-// The access of a new lock file beside a file that is `guarded` (what stat
-// says of it), or, while there is none, beside one that would be made in a
-// folder that is `folder`: read and write for exactly the classes that may
-// write the file (or make it in the folder), nothing for the others; the
-// group the file's (or the folder's), and the owner too when root makes it.
-LockFileAccess NewLockFileAccess(const std::optional<struct stat>& guarded,
-                                 const struct stat& folder);
+// The access of a new lock file beside a file that is `guarded`, or, while there is none, beside
+// one that would be made in a folder that is `folder`: read and write for exactly the classes that
+// may write the file (or make it in the folder), nothing for the others; the group the file's (or
+// the folder's), and the owner too when root makes it.
+LockFileAccess NewLockFileAccess(const std::optional<FileInfo>& guarded, const FileInfo& folder);
 
 // The lock file's state. Zero everywhere in a new one.
 struct LockFileState {
@@ -60,8 +57,8 @@ class LockFile {
   static LockFile Beside(const ResolvedPath& guarded, std::string_view suffix);
 
   const File& file() const { return file_; }
-  // What fstat said of it when it was opened: its identity.
-  const struct stat& info() const { return info_; }
+  // What it was when it was opened: its identity.
+  const FileInfo& info() const { return info_; }
   void Lock(LockMode mode) const { file_.Lock(mode); }
   bool TryLock(LockMode mode) const { return file_.TryLock(mode); }
   void Unlock() const { file_.Unlock(); }
@@ -80,12 +77,12 @@ class LockFile {
   explicit LockFile(File file) : file_(std::move(file)), info_(file_.Stat()) {}
 
   File file_;
-  struct stat info_;
+  FileInfo info_;
 };
 
-// A lock file as it is: what fstat says of it and its state.
+// A lock file as it is: what it is and its state.
 struct LockFileLook {
-  struct stat info;
+  FileInfo info;
   LockFileState state;
 };
 // The lock file at `path`, read without a lock and never made: for a look

@@ -8,22 +8,25 @@
 // other link there is error 5; a loop of links is error 3.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file.h"
+#include "files/file_info.h"
+#include "files/run_error.h"
 
 namespace doortally {
+
+// The walk itself, for the file layer's own files; above the layer, file.h
+// has what it offers (OpenPlainFile, the link rule).
 
 // A folder a walk has reached, held open: the steps after it start from the
 // folder itself, so a link swapped in on the way afterwards is never used.
 class WalkedFolder {
  public:
-  WalkedFolder() = default;  // the current folder, with nothing to open
+  WalkedFolder();  // the current folder, with nothing to open
   WalkedFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)), owned_(true) {}
   ~WalkedFolder();
   WalkedFolder(WalkedFolder&& other) noexcept;
@@ -35,14 +38,14 @@ class WalkedFolder {
   WalkedFolder View() const;
   int fd() const { return fd_; }  // AT_FDCWD for the current folder
   const std::string& path() const { return path_; }
-  // What stat says of the folder, asked once.
-  const struct stat& Info() const;
+  // What the folder is, asked once.
+  const FileInfo& Info() const;
 
  private:
-  int fd_ = AT_FDCWD;
+  int fd_;
   std::string path_ = ".";
   bool owned_ = false;
-  mutable std::optional<struct stat> info_;
+  mutable std::optional<FileInfo> info_;
 };
 
 // Where a walk ended: the folder holding its last step and that step, no link.
@@ -53,7 +56,7 @@ struct WalkEnd {
   // searchable, the walk stops there and this holds the steps left, so what
   // is then done with the path fails as it always did.
   std::string name;
-  std::optional<struct stat> info;  // lstat of the step: nothing when it is not there
+  std::optional<FileInfo> info;  // the step, a link as a link: nothing when it is not there
 
   std::string path() const;
 };
@@ -68,15 +71,12 @@ std::optional<WalkedFolder> WalkToFolder(std::string_view path);
 // Opens the plain file `name` in `folder`, walked as above and opened without
 // following a link and without blocking; nothing when it is not there or is
 // not a plain file (a folder, a FIFO, a device).
-std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name, int flags);
-// The same for a whole path walked as WalkPath does; nothing when it names
-// anything but a plain file, a path that ends in a slash included.
-std::optional<File> OpenPlainFile(std::string_view path, int flags);
+std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view name,
+                                    Access access);
 
-// True when accounts besides the folder's owner may write into it.
-bool IsSharedFolder(const struct stat& folder);
-// The rule above: true when a walk run by `account` follows `link`, found
-// in `folder`.
-bool LinkRuleAllows(uid_t account, const struct stat& link, const struct stat& folder);
+// Calls `visit` with the name of each entry of `folder`; the error of the
+// listing when the folder cannot be listed.
+std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
+                                       const std::function<void(const char*)>& visit);
 
 }  // namespace doortally

@@ -7,8 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace doortally {
 
@@ -61,22 +59,12 @@ inline constexpr int kWriteFault = 160;
 inline constexpr int kReadFault = 161;
 inline constexpr int kHardwareFailure = 162;
 inline constexpr int kHeapOverflow = 203;
-// An errno with no row of its own: a number the error table does not name.
+// A system error with no row of its own: a number the error table does not name.
 inline constexpr int kUnlistedSystemError = 99;
 inline constexpr int kUserBreakStatus = 255;
 
-// Which kind of call failed; EIO reports differently for each.
-enum class IoOp { kRead, kWrite, kOther };
-
 // An error with no file to name (the console, the heap, a damaged list).
 [[noreturn]] void Raise(int code);
-
-// The error number for an errno, by the table in run_error.cc. ENOENT is
-// reported as 3 when `path` is given and a directory on its way is missing.
-int ErrorCodeForErrno(int err, IoOp op, std::string_view path = {});
-
-// Raises the error for the current errno, from `op` on `path`.
-[[noreturn]] void RaiseSystemError(FileOp op, const std::string& path);
 
 // Raises `code` for a refusal of DoorTally's own (a link the link rule
 // refuses, something not a plain file, a lock not had in time): `reason`

@@ -19,14 +19,22 @@ enum class OnBreak {
 };
 
 // `call` returns a number, negative with errno set when it failed; so does
-// SystemCall, after the last try.
+// RetryInterrupted, after the last try. The one loop for EINTR in the layer.
 template <typename Call>
-auto SystemCall(Call call, OnBreak on_break = OnBreak::kEnd) -> decltype(call()) {
+auto RetryInterrupted(Call call, OnBreak on_break = OnBreak::kEnd) -> decltype(call()) {
   for (;;) {
-    const auto result = FaultDue() ? decltype(call())(-1) : call();
+    const auto result = call();
     if (result >= 0 || errno != EINTR) return result;
     if (on_break == OnBreak::kEnd) ThrowIfBreakRequested();
   }
+}
+
+// The same, with the fault seam first: every call whose failure fails the
+// run goes through it. Only a probe whose failure merely picks another way
+// (path_walk.cc's one-call open of a folder) calls RetryInterrupted alone.
+template <typename Call>
+auto SystemCall(Call call, OnBreak on_break = OnBreak::kEnd) -> decltype(call()) {
+  return RetryInterrupted([&] { return FaultDue() ? decltype(call())(-1) : call(); }, on_break);
 }
 
 // open(2) as the file layer makes it: close-on-exec, so no door that a run

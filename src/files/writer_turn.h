@@ -8,12 +8,11 @@
 // for its turn learns from it whether its work is done already.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <string>
 
 #include "files/file.h"
+#include "files/file_info.h"
 #include "files/lock_file.h"
 
 namespace doortally {
@@ -38,14 +37,14 @@ class WriterTurn {
   bool TakeUnlessBuiltFrom(const SourceVersion& version);
 
   // While the turn is held: what the file under the name is (nothing while
-  // there is none), as lstat says.
-  const std::optional<struct stat>& file_info() const { return info_; }
+  // there is none), a link as a link.
+  const std::optional<FileInfo>& file_info() const { return info_; }
   // While the turn is held: true when the file under the name is the one the
   // last recorded build put there, and that build read `version` of the
   // same source or a later one.
   bool AlreadyBuiltFrom(const SourceVersion& version) const;
   // After the build that read `version` put `built` in place, turn still held.
-  void RecordBuild(const SourceVersion& version, const struct stat& built) const;
+  void RecordBuild(const SourceVersion& version, const FileInfo& built) const;
 
   const LockFile& lock_file() const { return lock_; }
 
@@ -54,7 +53,7 @@ class WriterTurn {
 
   std::string target_;
   LockFile lock_;
-  std::optional<struct stat> info_;
+  std::optional<FileInfo> info_;
 };
 
 }  // namespace doortally

@@ -1,7 +1,5 @@
 #include "play/drop_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -11,7 +9,6 @@
 #include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_reader.h"
-#include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
 #include "text/cp437.h"
@@ -84,7 +81,7 @@ struct DropFile {
 // that names the file it wrote is never misled by an older drop file of the
 // other kind in the same folder.
 std::optional<DropFile> OpenDropFile(const std::string& drop_path) {
-  if (std::optional<File> named = OpenPlainFile(drop_path, O_RDONLY)) {
+  if (std::optional<File> named = OpenPlainFile(drop_path, Access::kRead)) {
     const std::string name = BaseNameOf(drop_path);
     if (EqualIgnoringCase(name, kDropFileName)) return DropFile{std::move(*named), false};
     if (EqualIgnoringCase(name, kDoor32FileName)) return DropFile{std::move(*named), true};
@@ -94,7 +91,7 @@ std::optional<DropFile> OpenDropFile(const std::string& drop_path) {
                  "name the node's folder, or its DOOR.SYS or DOOR32.SYS");
   }
   const std::array<std::string_view, 2> names = {kDropFileName, kDoor32FileName};
-  std::optional<OpenedFile> found = OpenFirstPlainFile(drop_path, names, O_RDONLY);
+  std::optional<OpenedFile> found = OpenFirstPlainFile(drop_path, names, Access::kRead);
   if (!found) return std::nullopt;
   return DropFile{std::move(found->file), names[found->index] == kDoor32FileName};
 }

@@ -2,7 +2,6 @@
 // gathered, and one of 64 KiB or more after everything buffered before it.
 #include "files/buffered_writer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@ namespace {
 
 TEST(BufferedWriterTest, PiecesSmallerAndLargerThanTheBufferArriveInOrder) {
   testing::ScopedTempDir dir;
-  File file = File::OpenIfExists("out", O_WRONLY | O_CREAT | O_TRUNC).value();
+  File file = File::Open("out", Access::kCreate);
   constexpr std::size_t kBuffer = BufferedWriter::kBufferSize;
   std::string expected;
   {

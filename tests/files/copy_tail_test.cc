@@ -2,9 +2,7 @@
 // starts at 0), in the kernel or, where it will not copy, through a buffer.
 #include "files/copy_tail.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -24,7 +22,7 @@ TEST(CopyTailTest, TheTailLandsWhereAskedInTheKernelOrThroughABuffer) {
   // Data, a hole of a megabyte, and data again.
   WriteFileBytes("from", "0123456789");
   {
-    const File from = File::Open("from", O_RDWR);
+    const File from = File::Open("from", Access::kReadWrite);
     from.WriteAt(1 << 20, "TAIL", 4);
   }
   const std::string source = ReadFileBytes("from");
@@ -40,8 +38,8 @@ TEST(CopyTailTest, TheTailLandsWhereAskedInTheKernelOrThroughABuffer) {
     int buffered = 0;
     for (long fail_at = 0;; ++fail_at) {
       WriteFileBytes("to", "");
-      const File from = File::Open("from", O_RDONLY);
-      const File to = File::Open("to", O_RDWR);
+      const File from = File::Open("from", Access::kRead);
+      const File to = File::Open("to", Access::kReadWrite);
       ArmFault(fail_at, EXDEV);
       const int error = testing::RunErrorOf([&] { CopyTail(from, row.offset, to, row.to_offset); });
       const bool hit = fail_at > 0 && Faults().calls >= fail_at;

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> AllLines(const std::string& bytes) {
   testing::WriteFileBytes("text", bytes);
-  LineReader reader(File::Open("text", O_RDONLY));
+  LineReader reader(File::Open("text", Access::kRead));
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   return lines;
@@ -55,7 +55,7 @@ TEST(LineReaderTest, ATextEndsAtCtrlZWithinABlockOrPastOne) {
   for (const std::size_t size : {std::size_t{10}, LineReader::kBlockSize + 10}) {
     const std::string bytes = "H1\r\n" + std::string(size, 'r') + "\r\nF1\x1A" + "SAUCE";
     testing::WriteFileBytes("template", bytes);
-    LineReader reader(File::Open("template", O_RDONLY));
+    LineReader reader(File::Open("template", Access::kRead));
     EXPECT_EQ(reader.ReadLine(), "H1");
     EXPECT_EQ(reader.ReadLine().size(), size);
     EXPECT_EQ(reader.ReadLine(), "F1");

@@ -20,11 +20,12 @@ using testing::ReadFileBytes;
 using testing::RunErrorOf;
 using testing::WriteFileBytes;
 
-struct stat Stat(mode_t mode, uid_t uid, gid_t gid) {
-  struct stat info {};
-  info.st_mode = S_IFREG | mode;
-  info.st_uid = uid;
-  info.st_gid = gid;
+FileInfo Stat(Permissions mode, AccountId uid, GroupId gid) {
+  FileInfo info;
+  info.kind = FileKind::kPlain;
+  info.permissions = mode;
+  info.owner = uid;
+  info.group = gid;
   return info;
 }
 
@@ -38,7 +39,8 @@ TEST(LockFileTest, ANewLockFileIsOpenToTheFileWritersOnly) {
       {0644, 0600}, {0664, 0660}, {0666, 0666}, {0604, 0600},
       {0620, 0660}, {0444, 0000}, {0602, 0606},
   };
-  const struct stat folder = Stat(02775, 0, 4100);
+  FileInfo folder = Stat(02775, 0, 4100);
+  folder.kind = FileKind::kFolder;
   const bool root = geteuid() == 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::oct << c.file);
@@ -71,7 +73,7 @@ TEST(LockFileTest, MadeOnceWithItsAccessAndOpenedAsItIsAfter) {
   EXPECT_EQ(info.st_mode & 07777, 0660u);
   const LockFile opened = LockFile::Beside(FollowLinks("doors.ans"), kLockSuffix);
   EXPECT_EQ(opened.ReadState().words[2], 3u);
-  EXPECT_EQ(opened.info().st_ino, info.st_ino);
+  EXPECT_EQ(opened.info().id.inode, info.st_ino);
 }
 
 // Anything but a plain file at the lock file's name is refused at once: a

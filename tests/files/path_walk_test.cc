@@ -155,10 +155,10 @@ TEST_F(PathWalkTest, LookupsAndOpensOfBoardFilesRefuseAnothersLink) {
     std::function<void()> use;
   };
   const std::vector<Case> cases = {
-      {"the door list opened", [] { OpenIgnoringCase(".", "qtdrlist.dat", O_RDWR); }},
+      {"the door list opened", [] { OpenIgnoringCase(".", "qtdrlist.dat", Access::kReadWrite); }},
       {"the door list looked up", [] { FindPlainFile(".", "qtdrlist.dat"); }},
       {"the template in another letter case",
-       [] { OpenIgnoringCase(".", "QTBULL.ANS", O_RDONLY); }},
+       [] { OpenIgnoringCase(".", "QTBULL.ANS", Access::kRead); }},
       {"the state of the door list", [] { StatPath("qtdrlist.dat"); }},
       {"the drop file", [] { ReadDoorSysUser("node1"); }},
       {"the drop file in another letter case", [] { ReadDoorSysUser("node2"); }},
@@ -182,7 +182,7 @@ TEST_F(PathWalkTest, LookupsAndOpensOfBoardFilesRefuseAnothersLink) {
   for (const char* link : {"qtdrlist.dat", "qtbull.ans", "node1/DOOR.SYS"}) {
     ASSERT_EQ(lchown(link, 0, kBoardGroup), 0);
   }
-  EXPECT_EQ(OpenIgnoringCase(".", "QTBULL.ANS", O_RDONLY).Size(), 15u);
+  EXPECT_EQ(OpenIgnoringCase(".", "QTBULL.ANS", Access::kRead).Size(), 15u);
   EXPECT_EQ(RunErrorOf([] { ReadDoorSysUser("node1"); }), 0);
 }
 
@@ -199,7 +199,7 @@ TEST_F(PathWalkTest, AFolderReachedIsHeldWhateverIsPutInItsPlace) {
   ASSERT_TRUE(board);
   std::filesystem::rename("shared/board", "shared/moved");
   MakeLink("../private", "shared/board", kNode);
-  std::optional<File> opened = OpenPlainFileIn(*board, "qtbull.ans", O_RDONLY);
+  std::optional<File> opened = OpenPlainFileIn(*board, "qtbull.ans", Access::kRead);
   ASSERT_TRUE(opened);
   char bytes[32];
   EXPECT_EQ(std::string(bytes, opened->Read(bytes, sizeof bytes)), "the board's");

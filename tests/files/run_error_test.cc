@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/account_names.h"
+#include "files/system_error.h"
 #include "test_support.h"
 
 namespace doortally {
@@ -21,10 +22,10 @@ TEST(RunErrorTest, ErrnoTable) {
     int code;
   };
   const Row rows[] = {
-      {ENOENT, IoOp::kOther, 2},   {ENOTDIR, IoOp::kOther, 3}, {ENAMETOOLONG, IoOp::kOther, 3},
-      {ELOOP, IoOp::kOther, 3},    {EMFILE, IoOp::kOther, 4},  {ENFILE, IoOp::kOther, 4},
-      {EACCES, IoOp::kOther, 5},   {EPERM, IoOp::kOther, 5},   {EISDIR, IoOp::kOther, 5},
-      {ETXTBSY, IoOp::kOther, 5},  {EBADF, IoOp::kRead, 6},    {EROFS, IoOp::kWrite, 150},
+      {ENOENT, IoOp::kOther, 2},   {ENOTDIR, IoOp::kOther, 3},  {ENAMETOOLONG, IoOp::kOther, 3},
+      {ELOOP, IoOp::kOther, 3},    {EMFILE, IoOp::kOther, 4},   {ENFILE, IoOp::kOther, 4},
+      {EACCES, IoOp::kOther, 5},   {EPERM, IoOp::kOther, 5},    {EISDIR, IoOp::kOther, 5},
+      {ETXTBSY, IoOp::kOther, 5},  {EBADF, IoOp::kRead, 6},     {EROFS, IoOp::kWrite, 150},
       {ENOSPC, IoOp::kWrite, 101}, {EDQUOT, IoOp::kWrite, 101}, {EFBIG, IoOp::kWrite, 101},
       {ENXIO, IoOp::kOther, 152},  {ENODEV, IoOp::kOther, 152}, {EIO, IoOp::kRead, 161},
       {EIO, IoOp::kWrite, 160},    {EIO, IoOp::kOther, 162},

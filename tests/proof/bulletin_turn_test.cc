@@ -184,9 +184,9 @@ TEST(BulletinTurnTest, AWaiterWhosePlayABuildShowsLeavesWithoutTakingTheTurn) {
     DoorListFile list = OpenDoorList(LockMode::kShared);
     const SourceVersion read_version = list.version();
     list.CloseDoorList();
-    struct stat built {};
-    if (lstat("doors.ans", &built) != 0) _exit(1);
-    turn.RecordBuild(read_version, built);
+    const std::optional<FileInfo> built = StatName("doors.ans");
+    if (!built) _exit(1);
+    turn.RecordBuild(read_version, *built);
     if (!turn.lock_file().TryLock(LockMode::kShared)) _exit(1);
     (void)!write(from_writer[1], "s", 1);
     while (read(to_writer[0], &step, 1) > 0) {
@@ -281,14 +281,14 @@ TEST(BulletinTurnTest, TheTurnShowsTheFileAsItWasWhenLastHad) {
 TEST(BulletinTurnTest, ABuildShowsAPlayOnlyFromTheSameListAndStillInPlace) {
   testing::ScopedTempDir dir;
   testing::WriteFileBytes("doors.ans", "built");
-  struct stat built {};
-  ASSERT_EQ(stat("doors.ans", &built), 0);
+  const std::optional<FileInfo> built = StatPath("doors.ans");
+  ASSERT_TRUE(built);
   const SourceVersion read{7, 70, 12};
   {
     WriterTurn turn("doors.ans");
     ASSERT_TRUE(turn.TryTake());
     EXPECT_FALSE(turn.AlreadyBuiltFrom(read));  // nothing recorded yet
-    turn.RecordBuild(read, built);
+    turn.RecordBuild(read, *built);
   }
   struct Case {
     const char* what;
@@ -327,9 +327,9 @@ TEST(BulletinTurnTest, ARewriteInPlaceCutShortLeavesNoRecordOfABuild) {
   {
     WriterTurn turn("doors.ans");
     ASSERT_TRUE(turn.TryTake());
-    struct stat built {};
-    ASSERT_EQ(stat("doors.ans", &built), 0);
-    turn.RecordBuild(read, built);
+    const std::optional<FileInfo> built = StatPath("doors.ans");
+    ASSERT_TRUE(built);
+    turn.RecordBuild(read, *built);
     turn.lock_file().WritePendingTemporary(".doors.ans.tmp.12");
     InPlaceFile rewrite(ResolvedPath{"doors.ans", turn.file_info()}, turn.lock_file());
     rewrite.file().Write("to", 2);  // and then the run ends

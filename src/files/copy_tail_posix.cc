@@ -1,5 +1,3 @@
-#include "files/copy_tail.h"
-
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -8,8 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "files/copy_tail.h"
+#include "files/file_posix.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {
@@ -27,7 +28,7 @@ struct Stretch {
 // only a hole is left. Where the file system cannot tell holes, it is all data.
 std::optional<Stretch> NextData(const File& file, std::uint64_t at, std::uint64_t end) {
 #if defined(SEEK_DATA) && defined(SEEK_HOLE)
-  const int fd = file.fd();
+  const int fd = DescriptorOf(file);
   const off_t data = SystemCall([&] { return lseek(fd, static_cast<off_t>(at), SEEK_DATA); });
   if (data < 0) {
     if (errno == ENXIO) return std::nullopt;
@@ -59,8 +60,8 @@ class TailCopier {
       auto out = static_cast<off_t>(at - back_);
       for (;;) {
         const ssize_t done = SystemCall([&] {
-          return copy_file_range(from_.fd(), &in, to_.fd(), &out, static_cast<std::size_t>(want),
-                                 0);
+          return copy_file_range(DescriptorOf(from_), &in, DescriptorOf(to_), &out,
+                                 static_cast<std::size_t>(want), 0);
         });
         if (done > 0) return static_cast<std::uint64_t>(done);
         // Some file systems give 0 for "cannot": the read below tells.
@@ -91,7 +92,7 @@ class TailCopier {
 };
 
 void SetLength(const File& file, std::uint64_t length) {
-  if (SystemCall([&] { return ftruncate(file.fd(), static_cast<off_t>(length)); }) < 0)
+  if (SystemCall([&] { return ftruncate(DescriptorOf(file), static_cast<off_t>(length)); }) < 0)
     RaiseSystemError(FileOp::kWrite, file.path());
 }
 

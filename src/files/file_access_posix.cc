@@ -1,12 +1,13 @@
-#include "files/file_access.h"
-
 #include <sys/acl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "files/file_access.h"
+#include "files/file_posix.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {
@@ -30,7 +31,7 @@ void TakeOutExecute(acl_t acl) {
 
 void FileAccess::AclFree::operator()(void* acl) const { acl_free(acl); }
 
-FileAccess FileAccess::Of(const std::string& path, mode_t mode) {
+FileAccess FileAccess::Of(const std::string& path, Permissions mode) {
   FileAccess access(mode);
   acl_t acl = nullptr;
   if (SystemCall([&] { return (acl = acl_get_file(path.c_str(), ACL_TYPE_ACCESS)) ? 0 : -1; }) !=
@@ -45,7 +46,8 @@ FileAccess FileAccess::Of(const std::string& path, mode_t mode) {
   return access;
 }
 
-void FileAccess::ApplyTo(int fd, const std::string& path) const {
+void FileAccess::ApplyTo(const File& file, const std::string& path) const {
+  const int fd = DescriptorOf(file);
   if (acl_) {
     // The whole ACL, even one with no more entries than the bits have: it
     // sets those bits, and replaces what the new file took from its folder's
@@ -53,7 +55,8 @@ void FileAccess::ApplyTo(int fd, const std::string& path) const {
     if (SystemCall([&] { return acl_set_fd(fd, static_cast<acl_t>(acl_.get())); }) == 0) return;
     if (!NoAclsHere(errno)) RaiseSystemError(FileOp::kSetAccess, path);
   }
-  if (SystemCall([&] { return fchmod(fd, mode_); }) != 0) RaiseSystemError(FileOp::kSetAccess, path);
+  if (SystemCall([&] { return fchmod(fd, static_cast<mode_t>(mode_)); }) != 0)
+    RaiseSystemError(FileOp::kSetAccess, path);
 }
 
 }  // namespace doortally
