@@ -217,6 +217,15 @@ TEST_F(HistoryRunTest, AShortRunIsLoggedAndChangesNothingElse) {
       EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list) << what;
     }
   }
+  // Without a history a short run is still not counted, and no history made.
+  WriteFileBytes("doortally.ini", "[history]\nleast_seconds = 45\n");
+  std::filesystem::remove(kHistory);
+  WriteFileBytes("qtdrlist.dat", list);
+  const RunResult run = Play("2", {"DOORTALLY_SECONDS=10"});
+  EXPECT_EQ(run.status, 0) << run.error_output;
+  EXPECT_EQ(ReadFileBytes("qtdrlist.dat"), list);
+  EXPECT_FALSE(testing::FileExists(kHistory));
+  EXPECT_NE(run.error_output.find("not counted"), std::string::npos) << run.error_output;
 }
 
 TEST_F(HistoryRunTest, AWrongSecondsSettingTouchesNothing) {
