@@ -12,6 +12,7 @@
 #include "files/break_flag.h"
 #include "files/file.h"
 #include "files/line_log.h"
+#include "play/history_scan.h"
 
 namespace doortally {
 namespace {
@@ -46,38 +47,39 @@ std::optional<std::string> DaysBefore(std::string_view date, int days) {
   return std::string(text);
 }
 
-// A line longer than this is no entry of the history's (a caller's and a
-// door's name are short), so no more of it is kept to be judged.
-constexpr std::size_t kLongestEntry = 16 * 1024;
-
 // Calls `visit(offset, line)` for each line of `history` in turn (the line
-// without its "\n", the last one even without), until it returns false.
-// Returns where the lines visited end.
+// without its "\n", the last one even without), until it returns false; a
+// line longer than the readers keep (history_scan.h) comes empty, as no
+// entry. Returns where the lines visited end. Unlike ForEachLine there, it
+// stops where the trim's question is answered, in the first small block on
+// most days.
 template <typename Visit>
 std::uint64_t ForEachLine(const File& history, Visit visit) {
   std::vector<char> block(kBlockSize);
   std::string line;
+  bool too_long = false;
   std::uint64_t line_start = 0;
   std::uint64_t at = 0;
+  auto visit_line = [&] { return visit(line_start, too_long ? std::string_view() : line); };
   for (;;) {
     ThrowIfBreakRequested();
     const std::size_t got = history.ReadAt(at, block.data(), block.size());
     const std::string_view bytes(block.data(), got);
     for (std::size_t from = 0; from < got;) {
       const std::size_t newline = std::min(bytes.find('\n', from), got);
-      if (line.size() < kLongestEntry) {
-        line.append(bytes.substr(from, std::min(newline - from, kLongestEntry - line.size())));
-      }
+      if (line.size() + (newline - from) > kLongestHistoryLine) too_long = true;
+      if (!too_long) line.append(bytes.substr(from, newline - from));
       if (newline == got) break;
-      if (!visit(line_start, std::string_view(line))) return line_start;
+      if (!visit_line()) return line_start;
       line.clear();
+      too_long = false;
       from = newline + 1;
       line_start = at + from;
     }
     at += got;
     if (got < block.size()) break;
   }
-  if (line_start < at && !visit(line_start, std::string_view(line))) return line_start;
+  if (line_start < at && !visit_line()) return line_start;
   return at;
 }
 

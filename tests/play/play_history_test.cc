@@ -171,6 +171,10 @@ TEST(PlayHistoryTest, TheTrimDropsTheDaysPastKeepDaysAndNothingElse) {
       {"a last line without its line end",
        Lines({"2026-01-01"}) + Line("2026-12-25").substr(0, Line("2026-12-25").size() - 1),
        "2026-12-25", 10, Line("2026-12-25").substr(0, Line("2026-12-25").size() - 1)},
+      {"a line longer than the readers keep is no entry",
+       Lines({"2026-01-01"}) + Line("2026-12-20").substr(0, Line("2026-12-20").size() - 1) +
+           std::string(20'000, ' ') + "\n" + Lines({"2026-12-21"}),
+       "2026-12-25", 10, Lines({"2026-12-21"})},
       {"a long line over the read's blocks",
        Lines({"2026-01-01"}) + std::string(10'000, 'x') + "\n" + Lines({"2026-12-20"}),
        "2026-12-25", 10, Lines({"2026-12-20"})},
