@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bulletin/bulletin_builder.h"
+#include "bulletin/board_outputs.h"
+#include "bulletin/history_figures.h"
+#include "bulletin/publisher.h"
 #include "config/board_config.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
@@ -20,6 +22,7 @@
 #include "play/play_recording.h"
 #include "shell/banner.h"
 #include "shell/check_mode.h"
+#include "shell/door_listing.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
 #include "shell/settings.h"
@@ -36,22 +39,29 @@ std::string_view exit_banner = kStartupBanner;
 std::span<const std::string_view> report_notes;
 // The charset of the terminal the report may land on: the editor's.
 Charset report_charset = Charset::kUtf8;
+// False once a mode's own output stands in for the report: /L's listing,
+// which scripts read whole. An error is still reported.
+bool report_due = true;
 
 using Words = std::vector<std::string>;
 
 void RunPlayMode(const Words& words) {
-  // Before anything is touched: a wrong setting, or a bulletin path that
-  // would overwrite the door list or the template, changes nothing.
+  // Before anything is touched: a wrong setting, a doortally.ini that is
+  // wrong or not to be trusted, or an output path that would overwrite one
+  // of the board's own files, changes nothing.
   PlayRequest request{CallerSetting(), SecondsSetting(), {}};
   const DisplayCodes codes = CodesSetting();
-  request.history = ReadBoardConfig().history;
   const int door = ParseDoorNumber(words[1]);
-  const ResolvedPath bulletin = ResolveBulletinPath(words[2]);
+  const BoardConfig config = ReadBoardConfig();
+  request.history = config.history;
+  std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
   RecordedPlay play = RecordPlay(door - 1, words[0], request);
-  // The count stays whatever becomes of the history: the bulletin shows it,
+  // The count stays whatever becomes of the history: the bulletins show it,
   // and then the history's failure ends the run.
   try {
-    if (play.counted) BuildBulletin(bulletin, kStartupBanner, std::move(play.list), codes);
+    if (play.counted) {
+      Publish(outputs, std::move(play.list), HistoryFiguresOf(config.history));
+    }
   } catch (const RunError&) {
     if (play.history_failure && play.history_failure->detail) {
       NoteRunWarning("the history was not written either: " +
@@ -62,9 +72,12 @@ void RunPlayMode(const Words& words) {
   if (play.history_failure) throw *play.history_failure;
 }
 
-// The bulletin exactly as a play leaves it, with nothing recorded.
+// Every output exactly as a play leaves it, with nothing recorded.
 void RunBulletinMode(const Words& words) {
-  BuildBulletin(words[1], kStartupBanner, CodesSetting());
+  const DisplayCodes codes = CodesSetting();
+  const BoardConfig config = ReadBoardConfig();
+  std::vector<Output> outputs = BoardOutputs(words[1], config, kStartupBanner, codes);
+  Publish(outputs, std::nullopt, HistoryFiguresOf(config.history));
 }
 
 // The terminal comes first, so that with none (or a wrong charset setting)
@@ -112,6 +125,13 @@ void RunCheckMode(const Words& words) {
   if (!sound) throw CheckFaultsFound{};
 }
 
+void RunListing(const Words& words) {
+  ListingFormat format = ListingFormat::kTable;
+  if (words.size() == 2) format = words[1] == "--json" ? ListingFormat::kJson : ListingFormat::kCsv;
+  ListDoors(format);
+  report_due = false;
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void MatchNoMode(const Words&) {
@@ -129,11 +149,15 @@ Mode SelectMode(const Words& words) {
     const std::string& word = words[0];
     if (word == "/E") return {"editor", RunEditor};
     if (word == "/C") return {"reset", RunReset};
+    if (word == "/L") return {"listing", RunListing};
     if (word == "/?" || word == "-h" || word == "--help") return {"help", ShowUsage};
     if (word == "--version") return {"version", ShowVersion};
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
+  if (words.size() == 2 && words[0] == "/L" && (words[1] == "--json" || words[1] == "--csv")) {
+    return {"listing", RunListing};
+  }
   // Before play mode: "--check DIR 7" is a check given too few words.
   if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
   if (words.size() == 3) return {"play", RunPlayMode};
@@ -164,6 +188,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   exit_banner = kStartupBanner;
   report_notes = {};
   report_charset = Charset::kUtf8;
+  report_due = true;
   TakeRunWarnings();  // a run reports the warnings it noted itself, no others
   const Mode mode = SelectMode(words);
   try {
@@ -187,7 +212,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   }
   const std::vector<RunNotice> notices = RunNotices(mode.name, words, end);
   LogNotices(notices);
-  ExitReport(end, exit_banner, report_notes, report_charset);
+  if (report_due || end.run_error) ExitReport(end, exit_banner, report_notes, report_charset);
   WriteNoticesToStandardError(notices);
   // A break that came while the report was written ends the run as any
   // other break does.

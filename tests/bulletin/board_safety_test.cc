@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bulletin/bulletin_builder.h"
+#include "bulletin/play_burst.h"
 #include "editor/list_operations.h"
 #include "files/file.h"
 #include "files/writer_turn.h"
@@ -542,28 +543,9 @@ TEST(BoardSafetyTest, AfterEachBurstOfPlaysTheBulletinShowsTheLastList) {
   constexpr int kBursts = 25;
   constexpr int kNodesInABurst = 16;
   for (int burst = 0; burst < kBursts; ++burst) {
-    int start[2];
-    ASSERT_EQ(pipe(start), 0);
-    std::vector<pid_t> nodes;
-    for (int node = 1; node <= kNodesInABurst; ++node) {
-      const pid_t pid = fork();
-      if (pid == 0) {
-        close(start[1]);
-        char go;
-        (void)!read(start[0], &go, 1);  // all start together
-        const RunResult run = RunDoorTallyBinary(
-            {"node" + std::to_string(node), std::to_string(1 + node % 4), "doors.ans"});
-        _exit(run.status == 0 ? 0 : 1);
-      }
-      nodes.push_back(pid);
-    }
-    close(start[0]);
-    close(start[1]);
-    for (const pid_t pid : nodes) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(testing::PlayBurst(
+        kNodesInABurst, [](int node) { return 1 + node % 4; },
+        [](int) { return std::string("doors.ans"); }));
     BuildBulletin("fresh.ans", kStartupBanner);
     ASSERT_EQ(ReadFileBytes("doors.ans"), ReadFileBytes("fresh.ans")) << "burst " << burst;
     std::filesystem::remove("fresh.ans");

@@ -53,7 +53,6 @@ std::vector<std::string> Names(int count) {
   return names;
 }
 
-
 class BulletinBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override { UseDoors(Names(5)); }
@@ -217,8 +216,7 @@ TEST_F(BulletinBuilderTest, MissingDoorListIsError2AndTheOldBulletinStays) {
 
 TEST_F(BulletinBuilderTest, MissingBulletinDirectoryIsError3) {
   WriteFileBytes("qtbull.ans", Lines({kRow}));
-  EXPECT_EQ(RunErrorOf([] { BuildBulletin("no/such/bulletin.ans", kBanner); }),
-            kPathNotFound);
+  EXPECT_EQ(RunErrorOf([] { BuildBulletin("no/such/bulletin.ans", kBanner); }), kPathNotFound);
   EXPECT_EQ(RunErrorOf([] { BuildBulletin("n/bulletin.ans", kBanner); }), kPathNotFound);
   // A folder of one letter is a folder like any other.
   std::filesystem::create_directory("n");

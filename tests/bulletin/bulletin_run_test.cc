@@ -59,7 +59,6 @@ void MakeBoard(int doors_in_use) {
   WriteFileBytes("node/DOOR.SYS", ReadFileBytes(TestDataPath("real/doorsys/roo/DOOR.SYS")));
 }
 
-
 std::string TodayField() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -172,7 +171,8 @@ class UnprivilegedRunTest : public BulletinRunTest {
   RunResult Run(const std::string& bulletin) {
     RunResult run = testing::RunDoorTallyBinary({"node", "4", bulletin}, setup_);
     if (run.status == testing::kChildCannotDropPrivileges) skip_ = "cannot switch to user nobody";
-    if (run.status == testing::kChildCannotReachProgram) skip_ = "user nobody cannot reach the scratch folder";
+    if (run.status == testing::kChildCannotReachProgram)
+      skip_ = "user nobody cannot reach the scratch folder";
     return run;
   }
   void ExpectAccessDenied(const RunResult& run) {
@@ -264,8 +264,8 @@ TEST_F(BulletinRunTest, PlayOnAFullBoardStaysWithinItsSystemCallAndMemoryBudget)
   const std::optional<long> calls = TotalCalls(ReadFileBytes("calls.txt"));
   ASSERT_TRUE(calls) << ReadFileBytes("calls.txt");
   // This first play also makes the lock files beside the list and the
-  // bulletin (about ten calls); later plays open them. One more looks for
-  // doortally.ini, which this board has not.
+  // bulletin (about ten calls); later plays open them. One of the calls is
+  // the look for doortally.ini, which this board has not.
   EXPECT_LE(*calls, 96) << ReadFileBytes("calls.txt");
   EXPECT_NE(ReadFileBytes("bulletin.ans").find("DOOR GAME 999"), std::string::npos);
   const RunResult plain = testing::RunDoorTallyBinary({"node", "7", "bulletin.ans"});

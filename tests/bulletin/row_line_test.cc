@@ -111,9 +111,18 @@ TEST(RowLineTest, NamesThatMakeOrCompletePlaceholdersFillAsReplacingInTurnDoes) 
       "000 " + name + "TTTTT",
   };
   const std::string names[] = {
-      "THE TTTTTT MAZE", "TTT", "T", "TTTTTTTTTTTTTTTTTTTTTTTTT", "DDDDDDDD DATES",
-      "D", "PPPPPPPPPPPPPPPPPPPPPPPPP", "P", "TTTTTTDDDDDDDD", "XXXXXXXXXXXXXXXXXXXXXXXXT",
-      "BATTLE OF THE TT", "GALAXY OF CRAGS",
+      "THE TTTTTT MAZE",
+      "TTT",
+      "T",
+      "TTTTTTTTTTTTTTTTTTTTTTTTT",
+      "DDDDDDDD DATES",
+      "D",
+      "PPPPPPPPPPPPPPPPPPPPPPPPP",
+      "P",
+      "TTTTTTDDDDDDDD",
+      "XXXXXXXXXXXXXXXXXXXXXXXXT",
+      "BATTLE OF THE TT",
+      "GALAXY OF CRAGS",
   };
   for (const std::string& line : lines) {
     for (const std::string& door_name : names) {

@@ -1,0 +1,70 @@
+#include "bulletin/board_files.h"
+
+#include <optional>
+#include <span>
+
+#include "bulletin/door_bulletin.h"
+#include "doorlist/door_list_file.h"
+#include "files/lock_file.h"
+#include "files/run_error.h"
+#include "play/history_stats.h"
+
+namespace doortally {
+namespace {
+
+BoardFile BoardFileAt(const std::string& path) { return {DirectoryOf(path), BaseNameOf(path)}; }
+
+// True when `target` is one of `board_files`, compared as files (through any
+// link, hard link or spelling), or a name in one's folder that its lookup
+// could take for it.
+bool NamesABoardFile(const ResolvedPath& target, const std::vector<BoardFile>& board_files) {
+  const std::string name = BaseNameOf(target.path);
+  std::optional<std::optional<FileInfo>> target_folder;
+  for (const BoardFile& board_file : board_files) {
+    if (!EqualIgnoringCase(name, board_file.name)) continue;
+    if (!target_folder) target_folder = StatPath(DirectoryOf(target.path));
+    const std::optional<FileInfo> folder = StatPath(board_file.folder);
+    if (*target_folder && folder && SameFile(**target_folder, *folder)) return true;
+  }
+  if (!target.info) return false;  // nothing there yet, so none of them
+  for (const BoardFile& board_file : board_files) {
+    if (!board_file.by_identity) continue;
+    const std::string_view board_name = board_file.name;
+    const std::optional<FoundFile> found =
+        FindFirstPlainFile(board_file.folder, std::span(&board_name, 1));
+    if (found && SameFile(found->info, *target.info)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config) {
+  std::vector<BoardFile> files = {{".", std::string(kDoorListName)},
+                                  {".", std::string(kTemplateName)}};
+  const bool sets_anything =
+      !config.bulletins.empty() || config.history_kept() || config.door_bulletin_web_page;
+  files.push_back({".", std::string(kBoardConfigName), sets_anything});
+  if (config.history_kept()) {
+    files.push_back(BoardFileAt(config.history.path));
+    files.push_back(BoardFileAt(config.history.path + std::string(kSummarySuffix)));
+  }
+  for (const ExtraBulletin& bulletin : config.bulletins) {
+    files.push_back(BoardFileAt(bulletin.template_path));
+  }
+  return files;
+}
+
+ResolvedPath ResolveOutputPath(const std::string& path, const std::vector<BoardFile>& board_files) {
+  ResolvedPath target = FollowLinks(path);
+  // Nor may it name a lock file: replacing one would part its writers.
+  if (NamesABoardFile(target, board_files) || NamesALockFile(target.path)) {
+    RaiseRefusal(kAccessDenied, FileOp::kReplace, target.path,
+                 "it is one of the board's own files (the door list, doortally.ini, the "
+                 "history or a template) or a lock file",
+                 "name another file as the bulletin");
+  }
+  return target;
+}
+
+}  // namespace doortally
