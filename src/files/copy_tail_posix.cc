@@ -47,7 +47,9 @@ std::optional<Stretch> NextData(const File& file, std::uint64_t at, std::uint64_
 
 class TailCopier {
  public:
-  TailCopier(const File& from, const File& to) : from_(from), to_(to) {}
+  // Bytes of `from` at `at` go to `to` at `at` - `back`.
+  TailCopier(const File& from, const File& to, std::uint64_t back)
+      : from_(from), to_(to), back_(back) {}
 
   // Copies the first bytes of [at, end): how many, 0 when `from` has ended.
   std::uint64_t CopySome(std::uint64_t at, std::uint64_t end) {
@@ -55,7 +57,7 @@ class TailCopier {
 #if defined(__linux__)
     if (in_kernel_) {
       auto in = static_cast<off_t>(at);
-      auto out = static_cast<off_t>(at);
+      auto out = static_cast<off_t>(at - back_);
       for (;;) {
         const ssize_t done = SystemCall([&] {
           return copy_file_range(DescriptorOf(from_), &in, DescriptorOf(to_), &out,
@@ -77,13 +79,14 @@ class TailCopier {
     const std::size_t got =
         from_.ReadAt(at, buffer_.data(),
                      static_cast<std::size_t>(std::min<std::uint64_t>(want, buffer_.size())));
-    to_.WriteAt(at, buffer_.data(), got);
+    to_.WriteAt(at - back_, buffer_.data(), got);
     return got;
   }
 
  private:
   const File& from_;
   const File& to_;
+  const std::uint64_t back_;
   bool in_kernel_ = true;
   std::vector<char> buffer_;  // only when the kernel will not copy
 };
@@ -95,9 +98,11 @@ void SetLength(const File& file, std::uint64_t length) {
 
 }  // namespace
 
-void CopyTail(const File& from, std::uint64_t offset, const File& to) {
+void CopyTail(const File& from, std::uint64_t offset, const File& to, std::uint64_t to_offset) {
   std::uint64_t end = from.Size();
-  TailCopier copier(from, to);
+  // Copied backwards or forwards by the same distance; offsets wrap as the
+  // arithmetic of unsigned numbers does, so a copy forwards needs no case.
+  TailCopier copier(from, to, offset - to_offset);
   std::uint64_t at = offset;
   while (at < end) {
     const std::optional<Stretch> data = NextData(from, at, end);
@@ -113,7 +118,7 @@ void CopyTail(const File& from, std::uint64_t offset, const File& to) {
       at += done;
     }
   }
-  if (end > offset) SetLength(to, end);  // a hole at the end is a length only
+  if (end > offset) SetLength(to, end - offset + to_offset);  // a hole at the end is a length only
 }
 
 }  // namespace doortally

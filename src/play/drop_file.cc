@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -52,6 +53,19 @@ Text SafeCallerName(std::string_view kept, bool cut) {
   return Text(StoredCapitals(cut ? WithoutCutCharacter(kept) : kept));
 }
 
+// The node number on a drop file's node line.
+std::optional<int> NodeNumber(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  line = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+  int node = 0;
+  const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), node);
+  if (error != std::errc() || end != line.data() + line.size() || node < 0 || node > 65535) {
+    return std::nullopt;
+  }
+  return node;
+}
+
 bool IsBlank(const Text& name) {
   return std::all_of(name.view().begin(), name.view().end(), [](char c) { return c == ' '; });
 }
@@ -90,6 +104,10 @@ Text CallerNameFromLine(std::string_view line) {
 }
 
 Text ReadDoorSysUser(const std::string& drop_path, CallerChoice choice) {
+  return ReadDropFile(drop_path, choice).caller;
+}
+
+DropFileFacts ReadDropFile(const std::string& drop_path, CallerChoice choice) {
   std::optional<DropFile> found = OpenDropFile(drop_path);
   if (!found) {
     NoteRunWarning("no " + std::string(kDropFileName) + " or " + std::string(kDoor32FileName) +
@@ -97,21 +115,25 @@ Text ReadDoorSysUser(const std::string& drop_path, CallerChoice choice) {
                    "): the play is counted with no caller; fix: the board must write the node's "
                    "drop file there before the door runs, and the first argument must name that "
                    "folder or the file");
-    return Text();
+    return {};
   }
   const NameLines lines = LinesOf(found->door32, choice);
+  const int node_line = found->door32 ? 11 : 4;
   LineReader reader(std::move(found->file));
   Text first;
   Text fallback;
-  for (int number = 1; number <= std::max(lines.first, lines.fallback); ++number) {
+  DropFileFacts facts;
+  for (int number = 1; number <= std::max({lines.first, lines.fallback, node_line}); ++number) {
     ThrowIfBreakRequested();
     if (reader.AtEnd()) break;  // past the end every line is empty
     const LineReader::LineStart line = reader.ReadLineStart(kDropLineLimit);
     if (number == lines.first) first = SafeCallerName(line.text, line.cut);
     if (number == lines.fallback) fallback = SafeCallerName(line.text, line.cut);
+    if (number == node_line && !line.cut) facts.node = NodeNumber(line.text);
   }
   reader.Close();
-  return lines.fallback != 0 && IsBlank(first) ? fallback : first;
+  facts.caller = lines.fallback != 0 && IsBlank(first) ? fallback : first;
+  return facts;
 }
 
 }  // namespace doortally

@@ -2,9 +2,11 @@
 // (line 10, the real name or what the board puts there; line 36, the handle)
 // or, on boards that write only that, DOOR32.SYS (line 6 the real name, line
 // 7 the handle). The name is outside input that every later caller of the
-// bulletin will display, so it is made harmless before it is stored.
+// bulletin will display, so it is made harmless before it is stored. The
+// node number (DOOR.SYS line 4, DOOR32.SYS line 11) goes into the history.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,17 @@ enum class CallerChoice {
 // folder holds no drop file; error 3 when the path names neither.
 Text ReadDoorSysUser(const std::string& drop_path,
                      CallerChoice choice = CallerChoice::kBoardDefault);
+
+// What a play takes from the drop file, read once.
+struct DropFileFacts {
+  Text caller;  // as ReadDoorSysUser says
+  // DOOR.SYS line 4, DOOR32.SYS line 11: a whole number from 0 to 65535,
+  // blanks around it allowed; nothing when the line is missing or holds
+  // anything else.
+  std::optional<int> node;
+};
+DropFileFacts ReadDropFile(const std::string& drop_path,
+                           CallerChoice choice = CallerChoice::kBoardDefault);
 
 // A drop-file line made safe: cut to 255 characters (a character cut in two
 // at the end of UTF-8 text is dropped); UTF-8 holding non-ASCII decoded,

@@ -1,12 +1,16 @@
 #include "play/play_recording.h"
 
 #include <ctime>
+#include <string_view>
 
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
 #include "play/drop_file.h"
+#include "play/history_line.h"
+#include "play/play_history.h"
+#include "text/cp437.h"
 
 namespace doortally {
 
@@ -53,22 +57,77 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
   }
 }
 
+// The time as ISO 8601 has it, to the second, with the offset from UTC:
+// "2026-12-25T16:04:05+01:00".
+std::string IsoTime(const std::tm& local) {
+  char text[40];
+  const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
+  std::string time(text, size);
+  if (time.size() >= 5) time.insert(time.size() - 2, ":");  // strftime gives "+0100"
+  return time;
+}
+
+// A stored name as the history holds it: UTF-8, its trailing blanks left out.
+std::string HistoryName(std::string_view stored) {
+  return Cp437ToUtf8(stored.substr(0, stored.find_last_not_of(' ') + 1));
+}
+
+bool IsShortRun(const PlayRequest& request) {
+  return request.history.least_seconds > 0 && request.seconds &&
+         *request.seconds < request.history.least_seconds;
+}
+
+void WarnOfShortRun(const PlayRequest& request) {
+  NoteRunWarning("the caller was in the door " + std::to_string(*request.seconds) +
+                 " s, less than the " + std::to_string(request.history.least_seconds) +
+                 " s that a play must last (least_seconds in " + std::string(kBoardConfigName) +
+                 "): the play is not counted" +
+                 (request.history.path.empty() ? "" : ", and the history notes it so"));
+}
+
+// Appends the play to the history and trims it when due; a failure is kept
+// for the run to end with, once its bulletins are built.
+std::optional<RunError> KeepInHistory(const PlayRequest& request, const HistoryEntry& entry) {
+  try {
+    AppendHistoryLine(request.history, HistoryLine(entry));
+    // A run that is not counted writes nothing else.
+    if (entry.counted) TrimHistoryIfDue(request.history, std::string(EntryDate(entry)));
+  } catch (const RunError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-DoorListFile RecordPlay(int record_index, const std::string& drop_path, CallerChoice caller) {
+RecordedPlay RecordPlay(int record_index, const std::string& drop_path,
+                        const PlayRequest& request) {
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
   const std::tm now = LocalTimeNow();
-  const Text player = ReadDoorSysUser(drop_path, caller);
-  WarnIfPastFirstFreeDoor(list, record_index);
+  const DropFileFacts drop = ReadDropFile(drop_path, request.caller);
+  const bool counted = !IsShortRun(request);
+  if (counted) {
+    WarnIfPastFirstFreeDoor(list, record_index);
+  } else {
+    WarnOfShortRun(request);
+  }
   list.Lock(LockMode::kExclusive);
   DoorRecord record = list.ReadDoorRecord(record_index);
-  record.LastPlayer = player;
-  StampDate(record, now);
-  ++record.TimesPlayed;
-  list.WriteDoorRecord(record_index, record);
-  return list;
+  record.LastPlayer = drop.caller;
+  if (counted) {
+    StampDate(record, now);
+    ++record.TimesPlayed;
+    list.WriteDoorRecord(record_index, record);
+  }
+  RecordedPlay play{std::move(list), counted, std::nullopt};
+  if (request.history.path.empty()) return play;
+  play.history_failure = KeepInHistory(
+      request,
+      HistoryEntry{IsoTime(now), drop.node, record_index + 1, HistoryName(record.DoorName.view()),
+                   HistoryName(record.LastPlayer.view()), request.seconds, counted});
+  return play;
 }
 
 }  // namespace doortally

@@ -51,12 +51,27 @@ void RunPlayMode(const Words& words) {
   // Before anything is touched: a wrong setting, a doortally.ini that is
   // wrong or not to be trusted, or an output path that would overwrite one
   // of the board's own files, changes nothing.
-  const CallerChoice caller = CallerSetting();
+  PlayRequest request{CallerSetting(), SecondsSetting(), {}};
   const DisplayCodes codes = CodesSetting();
   const int door = ParseDoorNumber(words[1]);
   const BoardConfig config = ReadBoardConfig();
+  request.history = config.history;
   std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
-  Publish(outputs, RecordPlay(door - 1, words[0], caller), HistoryFiguresOf(config.history));
+  RecordedPlay play = RecordPlay(door - 1, words[0], request);
+  // The count stays whatever becomes of the history: the bulletins show it,
+  // and then the history's failure ends the run.
+  try {
+    if (play.counted) {
+      Publish(outputs, std::move(play.list), HistoryFiguresOf(config.history));
+    }
+  } catch (const RunError&) {
+    if (play.history_failure && play.history_failure->detail) {
+      NoteRunWarning("the history was not written either: " +
+                     DetailText(*play.history_failure->detail));
+    }
+    throw;
+  }
+  if (play.history_failure) throw *play.history_failure;
 }
 
 // Every output exactly as a play leaves it, with nothing recorded.

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -24,6 +25,20 @@ DisplayCodes CodesSetting() {
   if (text == "synchronet") return DisplayCodes::kSynchronet;
   if (text == "pipe") return DisplayCodes::kPipe;
   throw BadSetting{std::string(kCodesSetting) + " MUST BE UNSET, none, synchronet OR pipe"};
+}
+
+std::optional<long long> SecondsSetting() {
+  const char* value = std::getenv(kSecondsSetting);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  const std::string_view text = value;
+  long long seconds = 0;
+  // Digits only: from_chars alone would take a sign.
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (text.front() < '0' || text.front() > '9' || error != std::errc() ||
+      end != text.data() + text.size()) {
+    throw BadSetting{std::string(kSecondsSetting) + " MUST BE UNSET OR A WHOLE NUMBER OF SECONDS"};
+  }
+  return seconds;
 }
 
 Charset CharsetSetting() {

@@ -4,6 +4,7 @@
 // so a guess would go unseen for months.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "bulletin/row_line.h"
@@ -31,6 +32,13 @@ inline constexpr const char* kCodesSetting = "DOORTALLY_CODES";
 // form: DOORTALLY_CODES unset, empty or "none", "synchronet" (@-codes) or
 // "pipe" (pipe codes).
 DisplayCodes CodesSetting();
+
+inline constexpr const char* kSecondsSetting = "DOORTALLY_SECONDS";
+
+// How long the caller was in the door, as the wrapper that timed it says:
+// DOORTALLY_SECONDS, a whole number of seconds; nothing when it is unset or
+// empty.
+std::optional<long long> SecondsSetting();
 
 // The editor's charset: DOORTALLY_CHARSET ("cp437" or "utf-8", any letter
 // case), or when it is unset or empty, what TERM names.

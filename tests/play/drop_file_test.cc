@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,44 @@ TEST(DropFileTest, Door32SysWhenThereIsNoDoorSys) {
   // A DOOR.SYS beside it is the one read.
   testing::WriteFileBytes("node/door.sys", "1\n2\n3\n4\n5\n6\n7\n8\n9\nfrom door.sys\n");
   EXPECT_EQ(ReadDoorSysUser("node").str(), "FROM DOOR.SYS");
+}
+
+// The node number that a play's history line takes: DOOR.SYS line 4,
+// DOOR32.SYS line 11, read in the same pass as the name.
+TEST(DropFileTest, TheNodeLineGivesTheNodeOrNothing) {
+  EXPECT_EQ(ReadDropFile(testing::TestDataPath("real/doorsys/cycon-odyssey")).node, 2);
+  EXPECT_EQ(ReadDropFile(testing::TestDataPath("real/doorsys/roo")).node, 1);
+  testing::ScopedTempDir dir;
+  struct Row {
+    const char* file_name;
+    std::string bytes;
+    std::optional<int> node;
+  };
+  auto door_sys = [](const std::string& line4) {
+    return "COM1:\r\n38400\r\n8\r\n" + line4 + "\r\n38400\r\nY\r\nY\r\nY\r\nY\r\nOwl\r\n";
+  };
+  const Row rows[] = {
+      {"DOOR.SYS", door_sys("7"), 7},
+      {"DOOR.SYS", door_sys(" 12 "), 12},
+      {"DOOR.SYS", door_sys("65535"), 65535},
+      {"DOOR.SYS", door_sys("65536"), std::nullopt},
+      {"DOOR.SYS", door_sys("-1"), std::nullopt},
+      {"DOOR.SYS", door_sys("+3"), std::nullopt},
+      {"DOOR.SYS", door_sys("3a"), std::nullopt},
+      {"DOOR.SYS", door_sys(""), std::nullopt},
+      {"DOOR.SYS", door_sys(std::string(300, '1')), std::nullopt},  // cut: no number
+      {"DOOR.SYS", "COM1:\n38400\n", std::nullopt},                 // too few lines
+      {"DOOR32.SYS", Door32("Ada Lovelace", "countess", "\r\n"), 3},
+      {"DOOR32.SYS", "2\n5\n38400\nMystic\n42\nAda\ncountess\n", std::nullopt},
+  };
+  for (const Row& row : rows) {
+    std::filesystem::remove_all("node");
+    std::filesystem::create_directory("node");
+    testing::WriteFileBytes(std::string("node/") + row.file_name, row.bytes);
+    const DropFileFacts facts = ReadDropFile("node");
+    EXPECT_EQ(facts.node, row.node) << row.bytes;
+    EXPECT_EQ(facts.caller.view(), ReadDoorSysUser("node").view());
+  }
 }
 
 // A drop file named as argument 1 is read whatever else its folder holds,

@@ -69,6 +69,20 @@ TEST_F(DoorWrapperTest, TheDropFileGivenIsReadNotAnOlderOneBesideIt) {
   EXPECT_EQ(played.LastPlayer.str(), "COUNTESS");
 }
 
+// The wrapper times the door: a door left at once is a short run for a
+// board that counts only runs of 45 seconds, and its history says so.
+TEST_F(DoorWrapperTest, TheDoorIsTimedForTheHistory) {
+  WriteFileBytes("doortally.ini", "[history]\nfile = qtplays.jsonl\nleast_seconds = 45\n");
+  const ShellResult run = Run("node1", "text/doors.ans");
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].TimesPlayed, 0);
+  const std::string history = ReadFileBytes("qtplays.jsonl");
+  EXPECT_NE(history.find("\"counted\":false"), std::string::npos) << history;
+  const bool quick = history.find("\"seconds\":0,") != std::string::npos ||
+                     history.find("\"seconds\":1,") != std::string::npos;
+  EXPECT_TRUE(quick) << history;
+}
+
 TEST_F(DoorWrapperTest, AFailedPlayShowsNothingAndKeepsTheDoorsStatus) {
   const ShellResult run = Run("node1", "missing/doors.ans");  // error 3 in DoorTally
   EXPECT_EQ(run.output, "the door ran\n");

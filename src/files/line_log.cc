@@ -1,0 +1,27 @@
+#include "files/line_log.h"
+
+#include <optional>
+
+#include "files/atomic_file.h"
+#include "files/copy_tail.h"
+#include "files/file.h"
+#include "files/lock_file.h"
+
+namespace doortally {
+
+void DropOldLines(const std::string& path, const FirstKeptLine& first_kept) {
+  const ResolvedPath target = FollowLinks(path);
+  if (!target.info) return;
+  std::optional<File> file = OpenPlainFile(target.path, Access::kRead);
+  // Anything else in its place is refused by the append.
+  if (!file || !SameFile(file->Stat(), *target.info)) return;
+  const std::optional<std::uint64_t> kept = first_kept(*file);
+  if (!kept) return;
+  const LockFile lock = LockFile::Beside(target, kLockSuffix);
+  lock.Lock(LockMode::kExclusive);  // had at once: its writers hold the caller's lock
+  AtomicFile replacement(target, lock);
+  CopyTail(*file, *kept, replacement.file(), 0);
+  replacement.Commit();
+}
+
+}  // namespace doortally
