@@ -39,9 +39,19 @@ std::vector<Output> BoardOutputs(const std::string& door_bulletin_path, const Bo
   std::vector<Output> outputs;
   outputs.push_back(
       {ResolveOutputPath(door_bulletin_path, board_files), DoorBulletin(banner, codes)});
+  if (config.door_bulletin_web_page) {
+    outputs.push_back(
+        {ResolveOutputPath(*config.door_bulletin_web_page, board_files),
+         WebPageRenderer(DoorBulletin(banner, codes), BaseNameOf(door_bulletin_path))});
+  }
   for (const ExtraBulletin& bulletin : config.bulletins) {
     outputs.push_back({ResolveOutputPath(bulletin.output_path, board_files),
                        ExtraBulletinRenderer(bulletin, banner, codes)});
+    if (bulletin.web_page_path) {
+      outputs.push_back({ResolveOutputPath(*bulletin.web_page_path, board_files),
+                         WebPageRenderer(ExtraBulletinRenderer(bulletin, banner, codes),
+                                         BaseNameOf(bulletin.output_path))});
+    }
   }
   if (outputs.size() > 1) RefuseTwiceNamed(outputs);
   return outputs;

@@ -17,13 +17,14 @@
 #include "bulletin/door_bulletin.h"
 #include "bulletin/extra_bulletin.h"
 #include "bulletin/renderer.h"
+#include "bulletin/web_page_renderer.h"
 #include "doorlist/door_list_file.h"
 #include "files/file.h"
 
 namespace doortally {
 
 // Each renderer of renderer.h.
-using Renderer = std::variant<DoorBulletin, ExtraBulletinRenderer>;
+using Renderer = std::variant<DoorBulletin, ExtraBulletinRenderer, WebPageRenderer>;
 
 struct Output {
   ResolvedPath target;  // resolved and checked (ResolveOutputPath)

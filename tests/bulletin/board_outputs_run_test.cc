@@ -15,6 +15,7 @@
 #include "bulletin/play_burst.h"
 #include "shell/banner.h"
 #include "test_support.h"
+#include "web/web_page.h"
 
 namespace doortally {
 namespace {
@@ -175,6 +176,25 @@ TEST_F(BoardOutputsRunTest, AfterEachBurstOfPlaysEveryOutputShowsTheLastList) {
   int plays = 0;
   for (const DoorRecord& record : ReadDoorList("qtdrlist.dat")) plays += record.TimesPlayed;
   EXPECT_EQ(plays, 10 * kNodes);
+}
+
+// Each web page is the page of its bulletin as the play left it, rebuilt
+// with it from the same read; a page may not be another output.
+TEST_F(BoardOutputsRunTest, WebPagesShowTheirBulletinsAsThePlayLeftThem) {
+  MakeBoardWithBulletins();
+  WriteBoardConfig("[door bulletin]\nweb_page = text/doors.html\n" + kTwoBulletins +
+                   "web_page = names.html\n");
+  for (const char* door : {"2", "1"}) {
+    const RunResult run = RunDoorTallyBinary({"node1", door, "doors.ans"});
+    ASSERT_EQ(run.status, 0) << run.output << run.error_output;
+  }
+  EXPECT_EQ(ReadFileBytes("text/doors.html"), WebPageOf(ReadFileBytes("doors.ans"), "doors.ans"));
+  EXPECT_EQ(ReadFileBytes("names.html"), WebPageOf(ReadFileBytes("names.out"), "names.out"));
+
+  WriteBoardConfig("[door bulletin]\nweb_page = names.out\n" + kTwoBulletins);
+  const std::string list = ReadFileBytes("qtdrlist.dat");
+  EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 5);
+  EXPECT_TRUE(ReadFileBytes("qtdrlist.dat") == list);
 }
 
 }  // namespace
