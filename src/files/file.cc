@@ -7,6 +7,7 @@
 
 #include "files/break_flag.h"
 #include "files/fault_seam.h"
+#include "files/path_syntax.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_error.h"
@@ -38,20 +39,16 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
   std::string path(dir);
-  if (path.back() != '/') path += '/';
-  path += name;
+  AppendStep(path, name, NativePathSyntax());
   return path;
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return std::string(DirectoryPart(path, NativePathSyntax()));
 }
 
 std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(BasePart(path, NativePathSyntax()));
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
