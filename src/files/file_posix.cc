@@ -24,6 +24,7 @@
 #include "files/fault_seam.h"
 #include "files/file.h"
 #include "files/file_info_posix.h"
+#include "files/path_syntax.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -34,6 +35,8 @@ namespace doortally {
 // Offsets, sizes and lock ranges pass through off_t: on 32-bit targets the
 // build gives it 64 bits (_FILE_OFFSET_BITS), without which OFD locks fail.
 static_assert(sizeof(off_t) == 8, "off_t must hold 64 bits: build with _FILE_OFFSET_BITS=64");
+
+const PathSyntax& NativePathSyntax() { return kPosixPaths; }
 
 bool FaultDue() {
   FaultSeam& seam = Faults();
