@@ -1,10 +1,11 @@
 // The terminal device on Windows: the console of standard input and output
 // in its virtual-terminal modes, so that the VT writer's frames and the key
-// decoder's sequences are the same as on POSIX. Its size comes from the
-// screen buffer's window, resizes from the input's buffer-size events and
-// from the size itself, looked at in every tick of a wait; reads wait on the
-// input handle in ticks, so a break that the control handler notes on its
-// own thread ends the wait. The modes and code pages come back on every
+// decoder's sequences are the same as on POSIX (a key that a console sends
+// without its sequence gets one, console_key_events.h). Its size comes from
+// the screen buffer's window, resizes from the input's buffer-size events
+// and from the size itself, looked at in every tick of a wait; reads wait on
+// the input handle in ticks, so a break that the control handler notes on
+// its own thread ends the wait. The modes and code pages come back on every
 // exit.
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <utility>
 
+#include "console/console_key_events.h"
 #include "console/terminal_device.h"
 #include "console/write_all_win32.h"
 #include "files/break_flag.h"
@@ -110,11 +112,14 @@ class ConsoleDevice : public TerminalDevice {
       const INPUT_RECORD& record = records[index];
       if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
         resized_ = true;
-      } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
-                 record.Event.KeyEvent.uChar.UnicodeChar != 0) {
-        for (WORD count = 0; count < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1);
-             ++count) {
-          AppendUnit(record.Event.KeyEvent.uChar.UnicodeChar, into);
+      } else if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+        const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+        for (WORD count = 0; count < std::max<WORD>(key.wRepeatCount, 1); ++count) {
+          if (key.uChar.UnicodeChar != 0) {
+            AppendUnit(key.uChar.UnicodeChar, into);
+          } else {
+            into += VtSequenceOfConsoleKey(key.wVirtualKeyCode);
+          }
         }
       }
     }
