@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -24,33 +23,17 @@
 #include "files/file_win32.h"
 #include "files/run_error.h"
 #include "files/system_error.h"
+#include "files/temporary_names.h"
 
 namespace doortally {
 namespace {
 
-constexpr int kTemporaryNames = 64;
 // How often a move held up by another's open is tried again.
 constexpr std::chrono::milliseconds kMoveRetry{50};
 // FileRenameInfoEx (Windows 10), which mingw's headers declare only for
 // builds that require Windows 10; asked for at run time, it is simply
 // refused by older systems.
 constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
-
-std::string TemporaryName(const std::string& target, int attempt) {
-  std::string name = FixedTemporaryName(target);
-  if (attempt == 0) return name;
-  static std::mt19937_64 random(std::random_device{}());
-  return name + "." + std::to_string(random() % 1'000'000'000'000ULL);
-}
-
-// Removes what holds the temporary name `path`, unless it is a folder. True
-// when the name is free now.
-bool RemoveTemporaryName(const std::string& path) {
-  const std::optional<FileInfo> info = StatNameOrNothing(path);
-  if (!info) return true;
-  if (info->IsFolder()) return false;
-  return DeleteFileW(WidePath(path).c_str()) != 0 || LastErrorIsAbsence();
-}
 
 // The errors of a move that another process's open of the target holds up.
 bool HeldUp(DWORD error) {
@@ -89,8 +72,7 @@ bool RenameOpenFile(const File& file, const std::string& name, bool replace) {
 // renames are had, else closed and moved by MoveFileExW. Tried again while
 // another's open holds it up, for the lock's wait. False with the last
 // error set when it failed; `temp` is closed either way.
-bool PutInPlace(File& temp, const std::string& temp_path, const std::string& target,
-                bool replace) {
+bool PutInPlace(File& temp, const std::string& temp_path, const std::string& target, bool replace) {
   const DWORD move_flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
@@ -120,21 +102,12 @@ bool PutInPlace(File& temp, const std::string& temp_path, const std::string& tar
 
 }  // namespace
 
-void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state) {
-  if (state.pending_temporary.empty()) return;
-  if (IsTemporaryNameOf(state.pending_temporary, target)) {
-    RemoveTemporaryName(JoinPath(DirectoryOf(target), state.pending_temporary));
-  }
+bool RemoveTemporaryName(const std::string& path) {
+  const std::optional<FileInfo> info = StatNameOrNothing(path);
+  if (!info) return true;
+  if (info->IsFolder()) return false;
+  return DeleteFileW(WidePath(path).c_str()) != 0 || LastErrorIsAbsence();
 }
-
-AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
-    : AtomicFile(FollowLinks(target), held) {}
-
-AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
-    : AtomicFile(std::move(target), held, nullptr) {}
-
-AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File& model)
-    : AtomicFile(std::move(target), held, &model) {}
 
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* model)
     : target_(std::move(target.path)), held_(held) {
@@ -207,11 +180,11 @@ void AtomicFile::Commit() {
   Finish();
   if (!PutInPlace(temp_, temp_path_, target_, true)) {
     if (HeldUp(GetLastError())) {
-      RaiseRefusal(kAccessDenied, FileOp::kReplace, target_,
-                   "another program held it open for " +
-                       std::to_string(LockTimeout().count() / 1000) + " s",
-                   "let the program that shows or reads it end, or have it open the file with "
-                   "delete sharing");
+      RaiseRefusal(
+          kAccessDenied, FileOp::kReplace, target_,
+          "another program held it open for " + std::to_string(LockTimeout().count() / 1000) + " s",
+          "let the program that shows or reads it end, or have it open the file with "
+          "delete sharing");
     }
     RaiseSystemError(FileOp::kReplace, target_);
   }

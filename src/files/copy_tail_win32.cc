@@ -24,8 +24,7 @@ void CopyTail(const File& from, std::uint64_t offset, const File& to) {
   }
   LARGE_INTEGER length;
   length.QuadPart = static_cast<LONGLONG>(end);
-  if (!SetFilePointerEx(HandleOf(to), length, nullptr, FILE_BEGIN) ||
-      !SetEndOfFile(HandleOf(to))) {
+  if (!SetFilePointerEx(HandleOf(to), length, nullptr, FILE_BEGIN) || !SetEndOfFile(HandleOf(to))) {
     RaiseSystemError(FileOp::kWrite, to.path());
   }
 }

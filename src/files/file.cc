@@ -7,6 +7,7 @@
 
 #include "files/break_flag.h"
 #include "files/fault_seam.h"
+#include "files/file_descriptor.h"
 #include "files/path_syntax.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
@@ -57,6 +58,36 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
+}
+
+File File::Open(const std::string& path, Access access) {
+  std::optional<File> file = OpenIfExists(path, access);
+  if (!file) RaiseNotFound(OpenOpFor(access), path);
+  return std::move(*file);
+}
+
+File::~File() {
+  if (fd_ >= 0) CloseDescriptorQuietly(fd_);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) CloseDescriptorQuietly(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+std::uint64_t File::Size() const { return Stat().size; }
+
+bool File::StillNamedBy(const std::string& path) const {
+  const FileInfo opened = Stat();
+  const std::optional<FileInfo> named = StatPath(path);
+  return named && SameFile(*named, opened);
 }
 
 std::optional<FileInfo> StatPath(const std::string& path) { return WalkPath(path).info; }

@@ -13,5 +13,7 @@ namespace doortally {
 inline int DescriptorOf(const File& file) { return file.fd_; }
 // Takes over a descriptor opened elsewhere, to close it as its own.
 inline File AdoptDescriptor(int fd, std::string path) { return File(fd, std::move(path)); }
+// Closes `fd`, a failure ignored: for a File let go without Close().
+void CloseDescriptorQuietly(int fd);
 
 }  // namespace doortally

@@ -170,13 +170,7 @@ int OpenFlagsFor(Access access) {
   return O_RDONLY | O_NOCTTY;
 }
 
-File File::Open(const std::string& path, Access access) {
-  std::optional<File> file = OpenIfExists(path, access);
-  if (!file) {
-    RaiseNotFound(OpenOpFor(access), path);
-  }
-  return std::move(*file);
-}
+void CloseDescriptorQuietly(int fd) { close(fd); }
 
 std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
   return OpenIfExistsAt(AT_FDCWD, path, access, 0, path);
@@ -191,22 +185,6 @@ std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, Acces
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
   RaiseSystemError(OpenOpFor(access), path);
-}
-
-File::~File() {
-  if (fd_ >= 0) close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
 }
 
 std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
@@ -253,8 +231,6 @@ void File::Write(const void* data, std::size_t size) const {
   }
 }
 
-std::uint64_t File::Size() const { return Stat().size; }
-
 FileInfo File::Stat() const {
   struct stat info;
   if (SystemCall([&] { return fstat(fd_, &info); }) != 0) {
@@ -289,12 +265,6 @@ bool File::MayBeLockedExclusively() const {
   const int held = ExclusiveLockHeld(fd_);
   if (held < 0) RaiseSystemError(FileOp::kLock, path_);
   return held == 1;
-}
-
-bool File::StillNamedBy(const std::string& path) const {
-  const FileInfo opened = Stat();
-  const std::optional<FileInfo> named = StatPath(path);
-  return named && SameFile(*named, opened);
 }
 
 std::optional<FileInfo> StatName(const std::string& path) {

@@ -33,7 +33,7 @@ bool FaultDue() {
   if (seam.fail_at == 0 || ++seam.calls != seam.fail_at) return false;
   // The seam speaks errno; the calls here report through the last error.
   errno = seam.error;
-  SetLastError(seam.error == ENOSPC ? ERROR_DISK_FULL
+  SetLastError(seam.error == ENOSPC   ? ERROR_DISK_FULL
                : seam.error == EACCES ? ERROR_ACCESS_DENIED
                                       : ERROR_IO_DEVICE);
   return true;
@@ -56,8 +56,8 @@ File AdoptHandle(HANDLE handle, std::string path) {
 std::wstring WidePath(std::string_view path) {
   std::wstring wide;
   if (path.empty()) return wide;
-  const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()),
-                                       nullptr, 0);
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   wide.resize(static_cast<std::size_t>(std::max(size, 0)));
   MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
@@ -121,22 +121,21 @@ FileInfo FileInfoOfHandle(HANDLE handle, const std::string& path) {
   }
   Permissions permissions = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0644;
   if (kind == FileKind::kFolder) permissions |= 0111;
-  return FileInfo{
-      kind,
-      {info.dwVolumeSerialNumber,
-       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
-      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
-      info.nNumberOfLinks,
-      0,
-      0,
-      permissions};
+  return FileInfo{kind,
+                  {info.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow},
+                  (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                  info.nNumberOfLinks,
+                  0,
+                  0,
+                  permissions};
 }
 
 std::optional<FileInfo> StatNameOrNothing(const std::string& path) {
   // No rights asked: the look needs none, and a file any other holds open
   // in any way can still be looked at.
-  const HANDLE handle = OpenHandle(path, 0, OPEN_EXISTING,
-                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle =
+      OpenHandle(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     if (LastErrorIsAbsence()) return std::nullopt;
     RaiseSystemError(FileOp::kLookUp, path);
@@ -155,8 +154,8 @@ constexpr std::chrono::milliseconds kLockRetry{20};
 bool RequestLock(HANDLE handle, LockMode mode) {
   if (FaultDue()) return false;
   OVERLAPPED at{};
-  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY |
-                      (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  const DWORD flags =
+      LOCKFILE_FAIL_IMMEDIATELY | (mode == LockMode::kExclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
   return LockFileEx(handle, flags, 0, MAXDWORD, MAXDWORD, &at) != 0;
 }
 
@@ -176,11 +175,7 @@ bool ReleaseLock(HANDLE handle) {
 
 }  // namespace
 
-File File::Open(const std::string& path, Access access) {
-  std::optional<File> file = OpenIfExists(path, access);
-  if (!file) RaiseNotFound(OpenOpFor(access), path);
-  return std::move(*file);
-}
+void CloseDescriptorQuietly(int fd) { _close(fd); }
 
 std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
   const CreateMode mode = CreateModeFor(access);
@@ -193,22 +188,6 @@ std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
     return std::nullopt;
   }
   RaiseSystemError(OpenOpFor(access), path);
-}
-
-File::~File() {
-  if (fd_ >= 0) _close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) _close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
 }
 
 namespace {
@@ -231,6 +210,25 @@ long long Transfer(Call call, std::optional<std::uint64_t> offset, std::size_t s
   return done;
 }
 
+// Writes all bytes at `offset`, or at the file position, or raises.
+void WriteAll(const File& file, std::optional<std::uint64_t> offset, const void* data,
+              std::size_t size) {
+  const auto* bytes = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    const std::optional<std::uint64_t> at =
+        offset ? std::optional<std::uint64_t>(*offset + done) : std::nullopt;
+    const long long put = Transfer(
+        [&](DWORD chunk, DWORD* count, OVERLAPPED* overlapped) {
+          return WriteFile(HandleOf(file), bytes + done, chunk, count, overlapped);
+        },
+        at, size - done);
+    if (put < 0) RaiseSystemError(FileOp::kWrite, file.path());
+    if (put == 0) Raise(kDiskFull);
+    done += static_cast<std::size_t>(put);
+  }
+}
+
 }  // namespace
 
 std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
@@ -250,46 +248,21 @@ std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) c
 }
 
 std::size_t File::Read(void* buffer, std::size_t size) const {
-  const long long got = Transfer(
-      [&](DWORD chunk, DWORD* count, OVERLAPPED* at) {
-        return ReadFile(HandleOf(*this), buffer, chunk, count, at);
-      },
-      std::nullopt, size);
+  const long long got =
+      Transfer([&](DWORD chunk, DWORD* count,
+                   OVERLAPPED* at) { return ReadFile(HandleOf(*this), buffer, chunk, count, at); },
+               std::nullopt, size);
   if (got < 0) RaiseSystemError(FileOp::kRead, path_);
   return static_cast<std::size_t>(got);
 }
 
 void File::WriteAt(std::uint64_t offset, const void* data, std::size_t size) const {
-  const auto* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const long long put = Transfer(
-        [&](DWORD chunk, DWORD* count, OVERLAPPED* at) {
-          return WriteFile(HandleOf(*this), bytes + done, chunk, count, at);
-        },
-        offset + done, size - done);
-    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
-    if (put == 0) Raise(kDiskFull);
-    done += static_cast<std::size_t>(put);
-  }
+  WriteAll(*this, offset, data, size);
 }
 
 void File::Write(const void* data, std::size_t size) const {
-  const auto* bytes = static_cast<const char*>(data);
-  std::size_t done = 0;
-  while (done < size) {
-    const long long put = Transfer(
-        [&](DWORD chunk, DWORD* count, OVERLAPPED* at) {
-          return WriteFile(HandleOf(*this), bytes + done, chunk, count, at);
-        },
-        std::nullopt, size - done);
-    if (put < 0) RaiseSystemError(FileOp::kWrite, path_);
-    if (put == 0) Raise(kDiskFull);
-    done += static_cast<std::size_t>(put);
-  }
+  WriteAll(*this, std::nullopt, data, size);
 }
-
-std::uint64_t File::Size() const { return Stat().size; }
 
 FileInfo File::Stat() const { return FileInfoOfHandle(HandleOf(*this), path_); }
 
@@ -343,12 +316,6 @@ bool File::MayBeLockedExclusively() const {
   if (handle == INVALID_HANDLE_VALUE) RaiseSystemError(FileOp::kLock, path_);
   const File probe = AdoptHandle(handle, path_);
   return !probe.TryLock(LockMode::kShared);
-}
-
-bool File::StillNamedBy(const std::string& path) const {
-  const FileInfo opened = Stat();
-  const std::optional<FileInfo> named = StatPath(path);
-  return named && SameFile(*named, opened);
 }
 
 std::optional<FileInfo> StatName(const std::string& path) { return StatNameOrNothing(path); }

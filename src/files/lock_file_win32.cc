@@ -13,16 +13,15 @@ namespace doortally {
 
 std::optional<File> OpenLockFile(const std::string& path, Access access) {
   const CreateMode mode = CreateModeFor(access);
-  const HANDLE handle =
-      OpenHandle(path, mode.rights, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE handle = OpenHandle(path, mode.rights, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
   if (handle == INVALID_HANDLE_VALUE) {
     if (LastErrorIsAbsence()) return std::nullopt;
     RaiseSystemError(OpenOpFor(access), path);
   }
   File file = AdoptHandle(handle, path);
   if (file.Stat().IsLink()) {  // a link: never ours
-    RaiseRefusal(kAccessDenied, OpenOpFor(access), path,
-                 "a symbolic link where the lock file goes", "remove the link");
+    RaiseRefusal(kAccessDenied, OpenOpFor(access), path, "a symbolic link where the lock file goes",
+                 "remove the link");
   }
   return file;
 }

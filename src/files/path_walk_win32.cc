@@ -86,7 +86,8 @@ struct Walk {
 // The walk of `path`, from its root when it has one.
 Walk StartWalk(std::string_view path, bool to_folder) {
   const std::size_t root = RootLength(path, NativePathSyntax());
-  Walk walk{root > 0 ? WalkedFolder(-1, std::string(path.substr(0, root))) : WalkedFolder(), {},
+  Walk walk{root > 0 ? WalkedFolder(-1, std::string(path.substr(0, root))) : WalkedFolder(),
+            {},
             to_folder};
   PushSteps(path, walk.steps);
   return walk;

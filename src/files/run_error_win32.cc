@@ -54,8 +54,8 @@ std::string MessageOf(DWORD error) {
   wchar_t* text = nullptr;
   const DWORD size = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text),
-      0, nullptr);
+      nullptr, error, MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
+      nullptr);
   std::string message = size > 0 ? Utf8Of(std::wstring_view(text, size)) : std::string();
   if (text != nullptr) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
@@ -82,8 +82,9 @@ std::string FixFor(FileOp op, DWORD error, const std::string& path) {
     case ERROR_FILE_NOT_FOUND:
       if (op != FileOp::kOpen && op != FileOp::kOpenToWrite) return {};
       if (folder == ".") {
-        return name + " must be in the folder the run was in: run doortally in the board's "
-                      "folder that holds it, or put it there";
+        return name +
+               " must be in the folder the run was in: run doortally in the board's "
+               "folder that holds it, or put it there";
       }
       return name + " must be in the folder " + folder;
     case ERROR_HANDLE_DISK_FULL:
