@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,9 +174,45 @@ bool ReleaseLock(HANDLE handle) {
   return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &at) != 0;
 }
 
+// The lock each open handle holds. LockFileEx stacks a second lock on the
+// first where POSIX replaces it, so the change of kind is made here.
+std::map<HANDLE, LockMode>& HeldLocks() {
+  static std::map<HANDLE, LockMode> held;
+  return held;
+}
+
+// One try for a lock of `mode` in place of the one `handle` holds. A shared
+// lock is taken over the handle's own exclusive one before that goes (the
+// first unlock of a range locked both ways lets the exclusive lock go), so
+// no other process gets in between, as with POSIX; an exclusive one needs
+// the shared one gone first.
+bool TakeLock(HANDLE handle, LockMode mode) {
+  std::map<HANDLE, LockMode>& held = HeldLocks();
+  const auto had = held.find(handle);
+  if (had != held.end()) {
+    if (had->second == mode) return true;
+    if (mode == LockMode::kShared) {
+      if (!RequestLock(handle, mode)) return false;
+      ReleaseLock(handle);
+      had->second = mode;
+      return true;
+    }
+    ReleaseLock(handle);
+    held.erase(had);
+  }
+  if (!RequestLock(handle, mode)) return false;
+  held[handle] = mode;
+  return true;
+}
+
+void ForgetLock(HANDLE handle) { HeldLocks().erase(handle); }
+
 }  // namespace
 
-void CloseDescriptorQuietly(int fd) { _close(fd); }
+void CloseDescriptorQuietly(int fd) {
+  ForgetLock(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
+  _close(fd);
+}
 
 std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
   const CreateMode mode = CreateModeFor(access);
@@ -272,6 +309,7 @@ void File::Sync() const {
 
 void File::Close() {
   const int fd = std::exchange(fd_, -1);
+  ForgetLock(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
   // The run time's close closes the handle, and leaves its last error.
   if (FaultDue()) {
     _close(fd);
@@ -281,12 +319,9 @@ void File::Close() {
 }
 
 void File::Lock(LockMode mode) const {
-  // A lock had already is let go first, as a POSIX lock of another kind
-  // would replace it; LockFileEx would hold both.
-  ReleaseLock(HandleOf(*this));
-  if (Granted(RequestLock(HandleOf(*this), mode), path_)) return;
+  if (Granted(TakeLock(HandleOf(*this), mode), path_)) return;
   const auto start = std::chrono::steady_clock::now();
-  while (!Granted(RequestLock(HandleOf(*this), mode), path_)) {
+  while (!Granted(TakeLock(HandleOf(*this), mode), path_)) {
     ThrowIfBreakRequested();
     if (std::chrono::steady_clock::now() - start >= LockTimeout()) {
       RaiseRefusal(kAccessDenied, FileOp::kLock, path_,
@@ -299,11 +334,11 @@ void File::Lock(LockMode mode) const {
 }
 
 bool File::TryLock(LockMode mode) const {
-  ReleaseLock(HandleOf(*this));
-  return Granted(RequestLock(HandleOf(*this), mode), path_);
+  return Granted(TakeLock(HandleOf(*this), mode), path_);
 }
 
 void File::Unlock() const {
+  ForgetLock(HandleOf(*this));
   if (!ReleaseLock(HandleOf(*this)) && GetLastError() != ERROR_NOT_LOCKED) {
     RaiseSystemError(FileOp::kLock, path_);
   }
@@ -311,7 +346,8 @@ void File::Unlock() const {
 
 bool File::MayBeLockedExclusively() const {
   // Windows cannot be asked who holds what: a shared lock tried at once on a
-  // handle of our own tells, and goes again at once.
+  // handle of our own tells, and goes again at once. An exclusive lock of
+  // this handle's own would count too; the turn asks only while it holds none.
   const HANDLE handle = OpenHandle(path_, GENERIC_READ, OPEN_EXISTING, 0);
   if (handle == INVALID_HANDLE_VALUE) RaiseSystemError(FileOp::kLock, path_);
   const File probe = AdoptHandle(handle, path_);
