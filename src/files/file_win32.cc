@@ -333,9 +333,7 @@ void File::Lock(LockMode mode) const {
   }
 }
 
-bool File::TryLock(LockMode mode) const {
-  return Granted(TakeLock(HandleOf(*this), mode), path_);
-}
+bool File::TryLock(LockMode mode) const { return Granted(TakeLock(HandleOf(*this), mode), path_); }
 
 void File::Unlock() const {
   ForgetLock(HandleOf(*this));
