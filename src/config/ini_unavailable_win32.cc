@@ -12,10 +12,10 @@ extern "C" int ini_parse_stream(ini_reader, void*, ini_handler, void*) {
   using namespace doortally;
   // Named by its kind: the parser is not given the file's name.
   const std::string what = "an INI file";
-  throw RunError{kAccessDenied,
-                 ErrorDetail{FileOp::kRead, what, what,
-                             "this Windows build of DoorTally has no INI reader",
-                             "import the door names from the board's JSON or TOML file, or "
-                             "run the import on Linux",
-                             CurrentFolderForMessage(), AccountText(EffectiveAccount())}};
+  throw RunError{
+      kAccessDenied,
+      ErrorDetail{FileOp::kRead, what, what, "this Windows build of DoorTally has no INI reader",
+                  "import the door names from the board's JSON or TOML file, or "
+                  "run the import on Linux",
+                  CurrentFolderForMessage(), AccountText(EffectiveAccount())}};
 }
