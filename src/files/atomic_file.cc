@@ -6,6 +6,7 @@
 
 #include "files/file.h"
 #include "files/lock_file.h"
+#include "files/path_syntax.h"
 #include "files/temporary_names.h"
 
 namespace doortally {
@@ -20,7 +21,12 @@ std::string FixedTemporaryName(const std::string& target) {
 
 bool IsTemporaryNameOf(std::string_view name, const std::string& target) {
   const std::string fixed = FixedTemporaryName(target);
-  if (!name.starts_with(fixed) || name.find('/') != std::string_view::npos) return false;
+  // A name with a separator would lead out of the target's folder: none is
+  // ever one of ours, whatever the lock file that notes it says.
+  if (!name.starts_with(fixed) ||
+      name.find_first_of(NativePathSyntax().separators) != std::string_view::npos) {
+    return false;
+  }
   return name.size() == fixed.size() || name[fixed.size()] == '.';
 }
 
