@@ -203,6 +203,20 @@ File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access
   RaiseNotFound(OpenOpFor(access), JoinPath(dir, name));
 }
 
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  const bool listed = !ListEntryNames(*folder, [&](const char* name) {
+    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
+    entries.push_back({name, EntryInfo(*folder, name)});
+  });
+  if (!listed) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
 std::string CurrentFolderForMessage() {
   try {
     return CurrentFolderPath();

@@ -288,20 +288,10 @@ std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
   return std::nullopt;
 }
 
-std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
-  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
-  if (!folder) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  const bool listed = !ListEntryNames(*folder, [&](const char* name) {
-    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
-    struct stat info;
-    const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-    entries.push_back({name, there ? std::optional<FileInfo>(FileInfoOf(info)) : std::nullopt});
-  });
-  if (!listed) return std::nullopt;
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
+std::optional<FileInfo> EntryInfo(const WalkedFolder& folder, const char* name) {
+  struct stat info;
+  if (fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileInfoOf(info);
 }
 
 std::string CurrentFolderPath() {

@@ -368,18 +368,8 @@ std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
   return std::nullopt;
 }
 
-std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
-  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
-  if (!folder) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  const bool listed = !ListEntryNames(*folder, [&](const char* name) {
-    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
-    entries.push_back({name, StatNameOrNothing(JoinPath(folder->path(), name))});
-  });
-  if (!listed) return std::nullopt;
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
+std::optional<FileInfo> EntryInfo(const WalkedFolder& folder, const char* name) {
+  return StatNameOrNothing(JoinPath(folder.path(), name));
 }
 
 std::string CurrentFolderPath() {
