@@ -5,7 +5,7 @@
 // the screen buffer's window, resizes from the input's buffer-size events
 // and from the size itself, looked at in every tick of a wait; reads wait on
 // the input handle in ticks, so a break that the control handler notes on
-// its own thread ends the wait. The modes and code pages come back on every
+// its own thread ends the wait. The modes and the code page come back on every
 // exit.
 #include <windows.h>
 
@@ -39,7 +39,6 @@ class ConsoleDevice : public TerminalDevice {
         output_(output),
         saved_input_mode_(input_mode),
         saved_output_mode_(output_mode),
-        saved_input_code_page_(GetConsoleCP()),
         saved_output_code_page_(GetConsoleOutputCP()),
         code_page_(code_page) {
     // Output: VT sequences acted on, and a line feed that only moves down,
@@ -54,8 +53,10 @@ class ConsoleDevice : public TerminalDevice {
         ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_WINDOW_INPUT;
     // A console that takes no VT (before Windows 10) is no terminal for the
     // editor: whatever was set is given back before the error.
+    // Keys are read as UTF-16 and made the code page's bytes here, so only
+    // the output's code page is set.
     if (!SetConsoleMode(output_, vt_output) || !SetConsoleMode(input_, raw_input) ||
-        !SetConsoleOutputCP(code_page_) || !SetConsoleCP(code_page_)) {
+        !SetConsoleOutputCP(code_page_)) {
       Restore();
       Raise(kDriveNotReady);
     }
@@ -155,7 +156,6 @@ class ConsoleDevice : public TerminalDevice {
   void Restore() {
     SetConsoleMode(input_, saved_input_mode_);
     SetConsoleMode(output_, saved_output_mode_);
-    SetConsoleCP(saved_input_code_page_);
     SetConsoleOutputCP(saved_output_code_page_);
   }
 
@@ -163,7 +163,6 @@ class ConsoleDevice : public TerminalDevice {
   HANDLE output_;
   DWORD saved_input_mode_;
   DWORD saved_output_mode_;
-  UINT saved_input_code_page_;
   UINT saved_output_code_page_;
   UINT code_page_;
   std::optional<TerminalSize> last_size_;
