@@ -2,16 +2,22 @@
 // CancelSynchronousIo where POSIX interrupts with a signal.
 #include "console/write_all_win32.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 #include "console/write_all_loop.h"
 
 namespace doortally {
+
+static_assert(std::is_same_v<HANDLE, void*>, "WriteAll takes a HANDLE as a void*");
+
 namespace {
 
 // The thread whose write is under way, for the break handler; none between
@@ -70,7 +76,7 @@ void InterruptWriteUnderWay() {
   if (const HANDLE writer = g_writing_thread) CancelSynchronousIo(writer);
 }
 
-bool WriteAll(HANDLE handle, std::string_view bytes) {
+bool WriteAll(void* handle, std::string_view bytes) {
   const UnderWay under_way;
   return WriteAllBytes<BreakTick>(bytes, [handle](std::string_view left) {
     DWORD put = 0;
