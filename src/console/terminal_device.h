@@ -48,9 +48,10 @@ class TerminalDevice {
 
   // The terminal of standard input and output, in raw mode (no echo, no
   // line editing, Ctrl-C read as a key) until the object is destroyed, its
-  // bytes both ways in `charset` (a console is set to that code page; a
-  // POSIX terminal is taken to speak it). Error 152 when there is none that
-  // speaks VT; throws only before it has changed anything.
+  // bytes both ways in `charset` (a console's output is set to its code
+  // page and its keys made its bytes; a POSIX terminal is taken to speak
+  // it). Error 152 when there is none that speaks VT; throws only before it
+  // has changed anything.
   static std::unique_ptr<TerminalDevice> Open(Charset charset);
 };
 

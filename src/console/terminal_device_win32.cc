@@ -5,7 +5,7 @@
 // the screen buffer's window, resizes from the input's buffer-size events
 // and from the size itself, looked at in every tick of a wait; reads wait on
 // the input handle in ticks, so a break that the control handler notes on
-// its own thread ends the wait. The modes and code pages come back on every
+// its own thread ends the wait. The modes and the code page come back on every
 // exit.
 #include <windows.h>
 
@@ -34,14 +34,13 @@ UINT CodePageOf(Charset charset) { return charset == Charset::kCp437 ? 437 : CP_
 
 class ConsoleDevice : public TerminalDevice {
  public:
-  ConsoleDevice(HANDLE input, DWORD input_mode, HANDLE output, DWORD output_mode, UINT code_page)
+  ConsoleDevice(HANDLE input, DWORD input_mode, HANDLE output, DWORD output_mode, Charset charset)
       : input_(input),
         output_(output),
         saved_input_mode_(input_mode),
         saved_output_mode_(output_mode),
-        saved_input_code_page_(GetConsoleCP()),
         saved_output_code_page_(GetConsoleOutputCP()),
-        code_page_(code_page) {
+        characters_(charset) {
     // Output: VT sequences acted on, and a line feed that only moves down,
     // as a POSIX terminal without output processing has it.
     const DWORD vt_output = output_mode | ENABLE_PROCESSED_OUTPUT |
@@ -54,8 +53,10 @@ class ConsoleDevice : public TerminalDevice {
         ENABLE_VIRTUAL_TERMINAL_INPUT | ENABLE_WINDOW_INPUT;
     // A console that takes no VT (before Windows 10) is no terminal for the
     // editor: whatever was set is given back before the error.
+    // Keys are read as UTF-16 and made the charset's bytes here, so only
+    // the output's code page is set.
     if (!SetConsoleMode(output_, vt_output) || !SetConsoleMode(input_, raw_input) ||
-        !SetConsoleOutputCP(code_page_) || !SetConsoleCP(code_page_)) {
+        !SetConsoleOutputCP(CodePageOf(charset))) {
       Restore();
       Raise(kDriveNotReady);
     }
@@ -116,7 +117,7 @@ class ConsoleDevice : public TerminalDevice {
         const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
         for (WORD count = 0; count < std::max<WORD>(key.wRepeatCount, 1); ++count) {
           if (key.uChar.UnicodeChar != 0) {
-            AppendUnit(key.uChar.UnicodeChar, into);
+            characters_.Append(key.uChar.UnicodeChar, into);
           } else {
             into += VtSequenceOfConsoleKey(key.wVirtualKeyCode);
           }
@@ -124,23 +125,6 @@ class ConsoleDevice : public TerminalDevice {
       }
     }
     return into.size() > before;
-  }
-
-  // Appends a UTF-16 unit of a key as the bytes of the code page; a
-  // surrogate pair's two units come in two records.
-  void AppendUnit(wchar_t unit, std::string& into) {
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high_surrogate_ = unit;
-      return;
-    }
-    wchar_t units[2] = {high_surrogate_, unit};
-    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    high_surrogate_ = 0;
-    if (low && units[0] == 0) return;  // a low half without its high one
-    char bytes[8];
-    const int length = WideCharToMultiByte(code_page_, 0, low ? units : units + 1, low ? 2 : 1,
-                                           bytes, sizeof bytes, nullptr, nullptr);
-    if (length > 0) into.append(bytes, static_cast<std::size_t>(length));
   }
 
   void NoteSizeChange() {
@@ -155,7 +139,6 @@ class ConsoleDevice : public TerminalDevice {
   void Restore() {
     SetConsoleMode(input_, saved_input_mode_);
     SetConsoleMode(output_, saved_output_mode_);
-    SetConsoleCP(saved_input_code_page_);
     SetConsoleOutputCP(saved_output_code_page_);
   }
 
@@ -163,12 +146,10 @@ class ConsoleDevice : public TerminalDevice {
   HANDLE output_;
   DWORD saved_input_mode_;
   DWORD saved_output_mode_;
-  UINT saved_input_code_page_;
   UINT saved_output_code_page_;
-  UINT code_page_;
   std::optional<TerminalSize> last_size_;
   bool resized_ = false;
-  wchar_t high_surrogate_ = 0;
+  KeyCharacters characters_;
 };
 
 }  // namespace
@@ -180,8 +161,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(Charset charset) {
   DWORD input_mode = 0;
   DWORD output_mode = 0;
   if (!IsConsole(input, input_mode) || !IsConsole(output, output_mode)) Raise(kDriveNotReady);
-  return std::make_unique<ConsoleDevice>(input, input_mode, output, output_mode,
-                                         CodePageOf(charset));
+  return std::make_unique<ConsoleDevice>(input, input_mode, output, output_mode, charset);
 }
 
 }  // namespace doortally

@@ -2,17 +2,22 @@
 // CancelSynchronousIo where POSIX interrupts with a signal.
 #include "console/write_all_win32.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
+#include <type_traits>
 
-#include "files/break_flag.h"
+#include "console/write_all_loop.h"
 
 namespace doortally {
+
+static_assert(std::is_same_v<HANDLE, void*>, "WriteAll takes a HANDLE as a void*");
+
 namespace {
 
 // The thread whose write is under way, for the break handler; none between
@@ -40,8 +45,8 @@ class BreakTick {
  public:
   static constexpr std::chrono::milliseconds kTick{100};
 
-  explicit BreakTick(HANDLE writer)
-      : thread_([this, writer] {
+  BreakTick()
+      : thread_([this, writer = ThisThread()] {
           std::unique_lock lock(mutex_);
           while (!wake_.wait_for(lock, kTick, [this] { return stop_; })) {
             CancelSynchronousIo(writer);
@@ -71,29 +76,19 @@ void InterruptWriteUnderWay() {
   if (const HANDLE writer = g_writing_thread) CancelSynchronousIo(writer);
 }
 
-bool WriteAll(HANDLE handle, std::string_view bytes) {
+bool WriteAll(void* handle, std::string_view bytes) {
   const UnderWay under_way;
-  std::optional<BreakTick> tick;
-  std::size_t left_at_tick = 0;  // what was still to write at the last tick
-  while (!bytes.empty()) {
-    if (BreakRequested() && !tick) {
-      tick.emplace(ThisThread());
-      left_at_tick = bytes.size();
-    }
+  return WriteAllBytes<BreakTick>(bytes, [handle](std::string_view left) {
     DWORD put = 0;
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    const bool written = WriteFile(handle, bytes.data(), size, &put, nullptr) != 0;
-    bytes.remove_prefix(put);
-    if (written && put > 0) continue;
-    // Nothing taken and no cancel: the far end is gone.
-    if (written || GetLastError() != ERROR_OPERATION_ABORTED) return false;
-    if (!BreakRequested()) continue;
-    // A break that cut this write ends it at once; after a break, a reader
-    // that took nothing for a whole tick is not waited for any longer.
-    if (!tick || bytes.size() == left_at_tick) return false;
-    left_at_tick = bytes.size();
-  }
-  return true;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(left.size(), 1 << 20));
+    if (WriteFile(handle, left.data(), size, &put, nullptr)) {
+      // Nothing taken from a write that did not fail: the far end is gone.
+      return WriteStep{put, put > 0 ? WriteOutcome::kWrote : WriteOutcome::kGone};
+    }
+    // A cancelled write may have taken some bytes first.
+    const bool cancelled = GetLastError() == ERROR_OPERATION_ABORTED;
+    return WriteStep{put, cancelled ? WriteOutcome::kInterrupted : WriteOutcome::kGone};
+  });
 }
 
 }  // namespace doortally

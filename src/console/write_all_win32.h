@@ -5,8 +5,6 @@
 // handler runs on a thread of its own and cancels the blocked write.
 #pragma once
 
-#include <windows.h>
-
 #include <string_view>
 
 namespace doortally {
@@ -15,7 +13,9 @@ namespace doortally {
 // when the far end takes no more or a user break cut the write; what is
 // written after a break goes out as long as the reader takes some of it in
 // every tick of a tenth of a second.
-bool WriteAll(HANDLE handle, std::string_view bytes);
+// `handle` is a HANDLE, which windows.h makes a void*: so this header needs
+// no system header.
+bool WriteAll(void* handle, std::string_view bytes);
 
 // For the break handler (signals_win32.cc): cancels the write under way, if
 // any, so that its loop sees the break flag.

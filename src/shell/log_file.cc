@@ -10,9 +10,10 @@ namespace doortally {
 std::string LogFileText(std::span<const RunNotice> notices, const std::tm& local,
                         std::uint32_t process) {
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d doortally[%lu]: ",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, local.tm_sec, static_cast<unsigned long>(process));
+  std::snprintf(stamp, sizeof stamp,
+                "%04d-%02d-%02d %02d:%02d:%02d doortally[%lu]: ", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                static_cast<unsigned long>(process));
   std::string text;
   for (const RunNotice& notice : notices) {
     // The line says itself whether it is a warning or an error.
