@@ -16,5 +16,6 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size);
 int FuzzKeyDecoder(const std::uint8_t* data, std::size_t size);
 int FuzzBoardDoorFile(const std::uint8_t* data, std::size_t size);
 int FuzzHistoryLine(const std::uint8_t* data, std::size_t size);
+int FuzzHistorySummary(const std::uint8_t* data, std::size_t size);
 
 }  // namespace doortally::fuzz

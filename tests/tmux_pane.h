@@ -183,13 +183,16 @@ class PaneScreen {
   std::vector<std::vector<Cell>> rows_;
 };
 
-// One run of `doortally /E` in a pane of its own tmux server.
+// One run of `doortally /E` (or of another mode shown on a terminal) in a
+// pane of its own tmux server.
 class EditorPane {
  public:
   // Prepares the board directory; Launch starts the run.
   // The pane's own files live in `scratch`; the board is <scratch>/board
-  // unless another is given (a second editor on one board).
-  explicit EditorPane(const std::string& scratch, const std::string& board = {})
+  // unless another is given (a second editor on one board). `mode` is the
+  // one word the binary is given.
+  explicit EditorPane(const std::string& scratch, const std::string& board = {},
+                      const std::string& mode = "/E")
       : scratch_(scratch), board_(board.empty() ? scratch + "/board" : board) {
     static int serial = 0;
     socket_ = "dt" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -207,10 +210,12 @@ class EditorPane {
     WriteFileBytes(scratch_ + "/run.sh",
                    "export ASAN_OPTIONS=detect_leaks=0\n"
                    "stty -g > \"$2\"/stty.before\n"
-                   "sh -c 'echo $$ > \"$1\"/doortally.pid; exec \"$0\" /E' \"$1\" \"$2\"\n"
-                   "echo $? > \"$2\"/status\n"
-                   "stty -g > \"$2\"/stty.after\n"
-                   "read ignored\n");
+                   "sh -c 'echo $$ > \"$1\"/doortally.pid; exec \"$0\" " +
+                       mode +
+                       "' \"$1\" \"$2\"\n"
+                       "echo $? > \"$2\"/status\n"
+                       "stty -g > \"$2\"/stty.after\n"
+                       "read ignored\n");
   }
   void Launch(int columns = 80, int rows = 25) {
     const ShellResult started =

@@ -6,14 +6,17 @@
 // list and the history read under its shared lock agree.
 //
 // A play's cost must not grow with the history's length: period counts come
-// from a summary beside the history of the days before today, made by the
-// first reader of each day (atomically; two that make it at once make the
-// same), plus the lines appended since. A history replaced by its trim is
-// another file, so its summary is made anew.
+// from a summary beside the history (history_summary.h) of its lines up to
+// an offset, made by the first reader of each day (atomically, in a writer
+// turn of its own: a second reader meanwhile just uses what it computed),
+// plus the lines appended since. A history replaced by its trim is another
+// file, so its all-time totals are counted anew.
 #pragma once
 
+#include <climits>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/board_config.h"
@@ -25,6 +28,11 @@ struct PlayTotals {
   long long plays = 0;    // counted plays
   long long seconds = 0;  // the seconds of those that said how long they took
 };
+
+// Totals stop here, whatever the history holds (node accounts may write it):
+// a sum of one total for each of 1024 doors or callers still fits a long
+// long, so that the outputs may add a caller's doors up without a check.
+inline constexpr long long kMostTotal = LLONG_MAX / 1024;
 
 struct DoorPeriod {
   PlayTotals totals;
@@ -42,8 +50,21 @@ struct PeriodStats {
 // Local dates as "YYYY-MM-DD".
 using LocalDate = std::string;
 
-// The period stats for every length in `days` (each as PeriodStats), read
-// once. Nothing (all zero) while the history is off or empty.
+// The summary's name: the history's with this added.
+inline constexpr std::string_view kSummarySuffix = ".sum";
+
+// The period stats for every length in `days` (each as PeriodStats, in the
+// order of `days`), read once; `today` is the local date the periods end on.
+// Nothing (all zero) while the history is off or absent.
+//
+// A summary that does not fit the history and `today` (none, damaged,
+// another day's, another file's, missing a length) is made anew and
+// replaced atomically: the periods of some days from the history's end back
+// to their first day, all time from the old summary when it is of the same
+// file (else from a scan of the whole history); so is one with many lines
+// after it, from itself and those lines. A reader that may not write it
+// only uses what it computed. Lines that are no entry, and lines longer than
+// any entry (history_scan.h), are passed over. `days` below 0 count as 0.
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
                                          const std::vector<int>& days, const LocalDate& today);
 

@@ -20,6 +20,7 @@
 #include "play/play_recording.h"
 #include "shell/banner.h"
 #include "shell/check_mode.h"
+#include "shell/door_listing.h"
 #include "shell/door_number.h"
 #include "shell/exit_report.h"
 #include "shell/settings.h"
@@ -36,6 +37,9 @@ std::string_view exit_banner = kStartupBanner;
 std::span<const std::string_view> report_notes;
 // The charset of the terminal the report may land on: the editor's.
 Charset report_charset = Charset::kUtf8;
+// False once a mode's own output stands in for the report: /L's listing,
+// which scripts read whole. An error is still reported.
+bool report_due = true;
 
 using Words = std::vector<std::string>;
 
@@ -99,6 +103,13 @@ void RunCheckMode(const Words& words) {
   if (!sound) throw CheckFaultsFound{};
 }
 
+void RunListing(const Words& words) {
+  ListingFormat format = ListingFormat::kTable;
+  if (words.size() == 2) format = words[1] == "--json" ? ListingFormat::kJson : ListingFormat::kCsv;
+  ListDoors(format);
+  report_due = false;
+}
+
 void ShowUsage(const Words&) { report_notes = kUsageLines; }
 void ShowVersion(const Words&) { exit_banner = kVersionLine; }
 void MatchNoMode(const Words&) {
@@ -116,11 +127,15 @@ Mode SelectMode(const Words& words) {
     const std::string& word = words[0];
     if (word == "/E") return {"editor", RunEditor};
     if (word == "/C") return {"reset", RunReset};
+    if (word == "/L") return {"listing", RunListing};
     if (word == "/?" || word == "-h" || word == "--help") return {"help", ShowUsage};
     if (word == "--version") return {"version", ShowVersion};
   }
   if (words.size() == 2 && words[0] == "/B") return {"bulletin", RunBulletinMode};
   if (words.size() == 2 && words[0] == "/I") return {"import", RunImport};
+  if (words.size() == 2 && words[0] == "/L" && (words[1] == "--json" || words[1] == "--csv")) {
+    return {"listing", RunListing};
+  }
   // Before play mode: "--check DIR 7" is a check given too few words.
   if (!words.empty() && words[0] == "--check") return {"check", RunCheckMode};
   if (words.size() == 3) return {"play", RunPlayMode};
@@ -151,6 +166,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   exit_banner = kStartupBanner;
   report_notes = {};
   report_charset = Charset::kUtf8;
+  report_due = true;
   TakeRunWarnings();  // a run reports the warnings it noted itself, no others
   const Mode mode = SelectMode(words);
   try {
@@ -174,7 +190,7 @@ int RunDoorTally(const std::vector<std::string>& words) {
   }
   const std::vector<RunNotice> notices = RunNotices(mode.name, words, end);
   LogNotices(notices);
-  ExitReport(end, exit_banner, report_notes, report_charset);
+  if (report_due || end.run_error) ExitReport(end, exit_banner, report_notes, report_charset);
   WriteNoticesToStandardError(notices);
   // A break that came while the report was written ends the run as any
   // other break does.

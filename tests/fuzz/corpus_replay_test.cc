@@ -21,7 +21,7 @@ constexpr Target kTargets[] = {
     {"door_number", fuzz::FuzzDoorNumber},   {"drop_file", fuzz::FuzzDropFile},
     {"door_record", fuzz::FuzzDoorRecord},   {"template", fuzz::FuzzTemplate},
     {"key_decoder", fuzz::FuzzKeyDecoder},   {"board_door_file", fuzz::FuzzBoardDoorFile},
-    {"history_line", fuzz::FuzzHistoryLine},
+    {"history_line", fuzz::FuzzHistoryLine}, {"history_summary", fuzz::FuzzHistorySummary},
 };
 
 // A broken promise throws here instead of aborting, so the failure names the

@@ -1,0 +1,42 @@
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+#include "play/history_summary.h"
+
+namespace doortally::fuzz {
+
+// Node accounts may write the summary beside the history: any bytes are read
+// or refused, never overrun; one read writes back as bytes that read the
+// same. The input is taken as it is and with its check added, so that the
+// fuzzer reaches past the check into the structure.
+int FuzzHistorySummary(const std::uint8_t* data, std::size_t size) {
+  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  std::string checked(raw);
+  const std::uint64_t check = SummaryCheck(raw);
+  for (int byte = 0; byte < 8; ++byte) checked.push_back(static_cast<char>(check >> (8 * byte)));
+  for (const std::string_view bytes : {raw, std::string_view(checked)}) {
+    const std::optional<HistorySummary> summary = DecodeSummary(bytes);
+    if (!summary) continue;
+    FUZZ_CHECK(summary->day.size() == 10 && summary->periods.size() <= kMostPeriods);
+    for (const PeriodStats& period : summary->periods) {
+      FUZZ_CHECK(period.days >= 0);
+      for (const auto& [door, stats] : period.doors) {
+        FUZZ_CHECK(door >= 1 && door <= 999 && stats.totals.plays >= 0 &&
+                   stats.totals.plays <= kMostTotal && stats.totals.seconds >= 0 &&
+                   stats.totals.seconds <= kMostTotal);
+        for (const auto& [caller, totals] : stats.by_caller) {
+          FUZZ_CHECK(totals.plays >= 0 && totals.plays <= kMostTotal && totals.seconds >= 0 &&
+                     totals.seconds <= kMostTotal);
+        }
+      }
+    }
+    const std::optional<HistorySummary> again = DecodeSummary(EncodeSummary(*summary));
+    FUZZ_CHECK(again && again->day == summary->day && again->offset == summary->offset &&
+               again->periods.size() == summary->periods.size());
+  }
+  return 0;
+}
+
+}  // namespace doortally::fuzz
