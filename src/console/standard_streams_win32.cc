@@ -4,8 +4,12 @@
 // turns its VT processing on for the write, as the terminal device does.
 #include <windows.h>
 
+#include <optional>
+
 #include "console/standard_streams.h"
 #include "console/write_all_win32.h"
+#include "files/break_flag.h"
+#include "files/system_error.h"
 
 namespace doortally {
 namespace {
@@ -44,11 +48,36 @@ class VtOutputMode {
 
 bool IsTerminal(StandardStream stream) { return VtOutputMode(HandleOf(stream)).TakesVt(); }
 
+std::optional<int> TerminalColumns(StandardStream stream) {
+  const HANDLE handle = HandleOf(stream);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetFileType(handle) != FILE_TYPE_CHAR || !GetConsoleScreenBufferInfo(handle, &info)) {
+    return std::nullopt;
+  }
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return columns;
+}
+
 bool WriteToStream(StandardStream stream, std::string_view bytes) {
   const HANDLE handle = HandleOf(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   const VtOutputMode vt(handle);
   return WriteAll(handle, bytes);
+}
+
+void WriteResultToStream(StandardStream stream, std::string_view bytes) {
+  const HANDLE handle = HandleOf(stream);
+  DWORD error = ERROR_INVALID_HANDLE;
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+    const VtOutputMode vt(handle);
+    if (WriteAll(handle, bytes)) return;
+    error = GetLastError();  // before the mode's restore can change it
+  }
+  ThrowIfBreakRequested();
+  SetLastError(error);
+  RaiseSystemError(FileOp::kWrite,
+                   stream == StandardStream::kOutput ? "standard output" : "standard error");
 }
 
 }  // namespace doortally
