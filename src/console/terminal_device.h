@@ -2,7 +2,8 @@
 // draws on and reads keys from: the terminal of standard input and output in
 // raw mode, its size and its resizes, and its bytes both ways. The VT
 // writer's frames and the key decoder's bytes are the same on every
-// platform; only this device differs (terminal_device_posix.cc: termios).
+// platform; only this device differs (terminal_device_posix.cc: termios;
+// terminal_device_win32.cc: the console's virtual-terminal modes).
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/charset.h"
 
 namespace doortally {
 
@@ -44,10 +47,12 @@ class TerminalDevice {
   virtual bool Write(std::string_view bytes) = 0;
 
   // The terminal of standard input and output, in raw mode (no echo, no
-  // line editing, Ctrl-C read as a key) until the object is destroyed.
-  // Error 152 when there is none that speaks VT; throws only before it has
-  // changed anything.
-  static std::unique_ptr<TerminalDevice> Open();
+  // line editing, Ctrl-C read as a key) until the object is destroyed, its
+  // bytes both ways in `charset` (a console's output is set to its code
+  // page and its keys made its bytes; a POSIX terminal is taken to speak
+  // it). Error 152 when there is none that speaks VT; throws only before it
+  // has changed anything.
+  static std::unique_ptr<TerminalDevice> Open(Charset charset);
 };
 
 }  // namespace doortally

@@ -130,7 +130,7 @@ class PosixTerminalDevice : public TerminalDevice {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::Open() {
+std::unique_ptr<TerminalDevice> TerminalDevice::Open(Charset /*charset*/) {
   // Checked before anything is written or waited for.
   if (!HaveTerminal()) Raise(kDriveNotReady);
   return std::make_unique<PosixTerminalDevice>();

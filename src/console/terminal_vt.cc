@@ -141,7 +141,7 @@ class VtTerminal : public Terminal {
 }  // namespace
 
 std::unique_ptr<Terminal> Terminal::Create(Charset charset) {
-  return std::make_unique<VtTerminal>(TerminalDevice::Open(), charset);
+  return std::make_unique<VtTerminal>(TerminalDevice::Open(charset), charset);
 }
 
 }  // namespace doortally

@@ -7,9 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 
-#include "files/break_flag.h"
+#include "console/write_all_loop.h"
 
 namespace doortally {
 
@@ -59,34 +58,20 @@ struct UnderWay {
 
 bool WriteAll(int fd, std::string_view bytes) {
   const UnderWay under_way;
-  std::optional<BreakTick> tick;
-  std::size_t left_at_tick = 0;  // what was still to write at the last tick
-  while (!bytes.empty()) {
-    if (BreakRequested() && !tick) {
-      tick.emplace();
-      left_at_tick = bytes.size();
-    }
-    const ssize_t put = write(fd, bytes.data(), bytes.size());
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
+  return WriteAllBytes<BreakTick>(bytes, [fd](std::string_view left) {
+    const ssize_t put = write(fd, left.data(), left.size());
+    if (put > 0) return WriteStep{static_cast<std::size_t>(put), WriteOutcome::kWrote};
     if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A descriptor someone else made non-blocking: wait until it takes
       // bytes, as a blocking write would.
       pollfd writable{fd, POLLOUT, 0};
-      if (poll(&writable, 1, -1) > 0) continue;
+      if (poll(&writable, 1, -1) > 0) return WriteStep{0, WriteOutcome::kWrote};
     }
     // Nothing taken: the far end is gone, or a signal came (of the write's
     // or the poll's).
-    if (put == 0 || errno != EINTR) return false;
-    if (!BreakRequested()) continue;
-    // A break that cut this write ends it at once; after a break, a reader
-    // that took nothing for a whole tick is not waited for any longer.
-    if (!tick || bytes.size() == left_at_tick) return false;
-    left_at_tick = bytes.size();
-  }
-  return true;
+    if (put == 0 || errno != EINTR) return WriteStep{0, WriteOutcome::kGone};
+    return WriteStep{0, WriteOutcome::kInterrupted};
+  });
 }
 
 }  // namespace doortally

@@ -92,7 +92,7 @@ std::vector<std::string> IniDoorNames(BoardDoorFile format, std::string_view tex
 }  // namespace
 
 std::optional<BoardDoorFile> BoardDoorFileNamed(std::string_view path) {
-  const std::string_view name = path.substr(path.rfind('/') + 1);
+  const std::string name = BaseNameOf(std::string(path));
   for (const auto& row : kFormatByName) {
     if (EqualIgnoringCase(name, row.name)) return row.format;
   }

@@ -56,11 +56,12 @@ void DoorListFile::WriteDoorRecords(int first, std::span<const DoorRecord> recor
   file_.WriteAt(OffsetOf(first), bytes.data(), bytes.size());
 }
 
-void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) const {
+void DoorListFile::ReplaceDoorRecords(std::span<const DoorRecord> records) {
   AtomicFile replacement(file_.path(), *lock_);
   const std::vector<std::uint8_t> bytes = Serialise(records);
   replacement.file().Write(bytes.data(), bytes.size());
   CopyTail(file_, bytes.size(), replacement.file());
+  file_.Close();
   replacement.Commit();
 }
 
@@ -111,7 +112,7 @@ void DoorListFile::Lock(LockMode mode) {
 }
 
 void DoorListFile::CloseDoorList() {
-  file_.Close();
+  if (file_.is_open()) file_.Close();
   if (lock_) lock_->Close();
 }
 

@@ -62,9 +62,12 @@ class DoorListFile {
   void WriteDoorRecords(int first, std::span<const DoorRecord> records) const;
   // Replaces the file, atomically and keeping its permission bits, with one
   // whose first records are `records` and whose bytes after them are the
-  // file's own, copied without being read into memory. The lock is still
-  // held, so the batch should end next.
-  void ReplaceDoorRecords(std::span<const DoorRecord> records) const;
+  // file's own, copied without being read into memory. The list's own
+  // handle is closed before the new file is moved into place: where Windows
+  // has no POSIX renames (before Windows 10, FAT drives, Wine) no file that
+  // is open may be replaced, this process's open included. The lock is
+  // still held, so the batch should end next (CloseDoorList).
+  void ReplaceDoorRecords(std::span<const DoorRecord> records);
   // Copies the whole file, as it stands, to qtdrlist.bak beside it (beside
   // where a link leads), replaced atomically with the list's access, owner
   // and group, in this batch's exclusive lock: so the backup is the list

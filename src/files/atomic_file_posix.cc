@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "files/atomic_file.h"
 #include "files/file.h"
@@ -14,50 +13,17 @@
 #include "files/run_error.h"
 #include "files/system_call.h"
 #include "files/system_error.h"
+#include "files/temporary_names.h"
 
 namespace doortally {
-namespace {
 
-// The temporary names of `target`, hidden beside it so that the rename never
-// crosses a file system: the fixed one first, then others of the same
-// pattern for when that one is taken by something that may not be removed.
-constexpr int kTemporaryNames = 64;
-
-std::string TemporaryName(const std::string& target, int attempt) {
-  std::string name = FixedTemporaryName(target);
-  if (attempt == 0) return name;
-  // Not guessable, so that no one can take them all beforehand.
-  static std::mt19937_64 random(std::random_device{}());
-  return name + "." + std::to_string(random() % 1'000'000'000'000ULL);
-}
-
-// Removes what holds the temporary name `path`, unless it is a folder (a
-// link or a FIFO is removed, never followed or opened). True when the name
-// is free now.
+// A link or a FIFO is removed, never followed or opened.
 bool RemoveTemporaryName(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
   if (S_ISDIR(info.st_mode)) return false;
   return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
-
-}  // namespace
-
-void RemoveLeftoverTemporary(const std::string& target, const LockFileState& state) {
-  if (state.pending_temporary.empty()) return;
-  if (IsTemporaryNameOf(state.pending_temporary, target)) {
-    RemoveTemporaryName(JoinPath(DirectoryOf(target), state.pending_temporary));
-  }
-}
-
-AtomicFile::AtomicFile(const std::string& target, const LockFile& held)
-    : AtomicFile(FollowLinks(target), held) {}
-
-AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held)
-    : AtomicFile(std::move(target), held, nullptr) {}
-
-AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File& model)
-    : AtomicFile(std::move(target), held, &model) {}
 
 AtomicFile::AtomicFile(ResolvedPath target, const LockFile& held, const File* model)
     : target_(std::move(target.path)), held_(held) {

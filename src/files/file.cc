@@ -7,6 +7,8 @@
 
 #include "files/break_flag.h"
 #include "files/fault_seam.h"
+#include "files/file_descriptor.h"
+#include "files/path_syntax.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_error.h"
@@ -38,20 +40,16 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty() || dir == ".") return std::string(name);
   std::string path(dir);
-  if (path.back() != '/') path += '/';
-  path += name;
+  AppendStep(path, name, NativePathSyntax());
   return path;
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return std::string(DirectoryPart(path, NativePathSyntax()));
 }
 
 std::string BaseNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(BasePart(path, NativePathSyntax()));
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -60,6 +58,36 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
   }
   return true;
+}
+
+File File::Open(const std::string& path, Access access) {
+  std::optional<File> file = OpenIfExists(path, access);
+  if (!file) RaiseNotFound(OpenOpFor(access), path);
+  return std::move(*file);
+}
+
+File::~File() {
+  if (fd_ >= 0) CloseDescriptorQuietly(fd_);
+}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) CloseDescriptorQuietly(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+std::uint64_t File::Size() const { return Stat().size; }
+
+bool File::StillNamedBy(const std::string& path) const {
+  const FileInfo opened = Stat();
+  const std::optional<FileInfo> named = StatPath(path);
+  return named && SameFile(*named, opened);
 }
 
 std::optional<FileInfo> StatPath(const std::string& path) { return WalkPath(path).info; }
@@ -173,6 +201,20 @@ File OpenIgnoringCase(std::string_view dir, std::string_view name, Access access
     if (match) return std::move(match->taken);
   }
   RaiseNotFound(OpenOpFor(access), JoinPath(dir, name));
+}
+
+std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
+  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
+  if (!folder) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  const bool listed = !ListEntryNames(*folder, [&](const char* name) {
+    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
+    entries.push_back({name, EntryInfo(*folder, name)});
+  });
+  if (!listed) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
 
 std::string CurrentFolderForMessage() {

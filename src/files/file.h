@@ -84,7 +84,7 @@ class File {
 
  private:
   File(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  // The system's side of it, for the layer's POSIX files (file_posix.h).
+  // The system's side of it, for the layer's platform files (file_descriptor.h).
   friend int DescriptorOf(const File& file);
   friend File AdoptDescriptor(int fd, std::string path);
 

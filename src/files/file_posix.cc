@@ -24,6 +24,7 @@
 #include "files/fault_seam.h"
 #include "files/file.h"
 #include "files/file_info_posix.h"
+#include "files/path_syntax.h"
 #include "files/path_walk.h"
 #include "files/run_error.h"
 #include "files/system_call.h"
@@ -34,6 +35,8 @@ namespace doortally {
 // Offsets, sizes and lock ranges pass through off_t: on 32-bit targets the
 // build gives it 64 bits (_FILE_OFFSET_BITS), without which OFD locks fail.
 static_assert(sizeof(off_t) == 8, "off_t must hold 64 bits: build with _FILE_OFFSET_BITS=64");
+
+const PathSyntax& NativePathSyntax() { return kPosixPaths; }
 
 bool FaultDue() {
   FaultSeam& seam = Faults();
@@ -167,13 +170,7 @@ int OpenFlagsFor(Access access) {
   return O_RDONLY | O_NOCTTY;
 }
 
-File File::Open(const std::string& path, Access access) {
-  std::optional<File> file = OpenIfExists(path, access);
-  if (!file) {
-    RaiseNotFound(OpenOpFor(access), path);
-  }
-  return std::move(*file);
-}
+void CloseDescriptorQuietly(int fd) { close(fd); }
 
 std::optional<File> File::OpenIfExists(const std::string& path, Access access) {
   return OpenIfExistsAt(AT_FDCWD, path, access, 0, path);
@@ -188,22 +185,6 @@ std::optional<File> OpenIfExistsAt(int folder_fd, const std::string& name, Acces
   if (errno == ENOENT || errno == EISDIR) return std::nullopt;
   if (errno == ELOOP && (flags & O_NOFOLLOW) != 0) return std::nullopt;
   RaiseSystemError(OpenOpFor(access), path);
-}
-
-File::~File() {
-  if (fd_ >= 0) close(fd_);
-}
-
-File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-  }
-  return *this;
 }
 
 std::size_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t size) const {
@@ -250,8 +231,6 @@ void File::Write(const void* data, std::size_t size) const {
   }
 }
 
-std::uint64_t File::Size() const { return Stat().size; }
-
 FileInfo File::Stat() const {
   struct stat info;
   if (SystemCall([&] { return fstat(fd_, &info); }) != 0) {
@@ -288,12 +267,6 @@ bool File::MayBeLockedExclusively() const {
   return held == 1;
 }
 
-bool File::StillNamedBy(const std::string& path) const {
-  const FileInfo opened = Stat();
-  const std::optional<FileInfo> named = StatPath(path);
-  return named && SameFile(*named, opened);
-}
-
 std::optional<FileInfo> StatName(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) == 0) return FileInfoOf(info);
@@ -315,20 +288,10 @@ std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
   return std::nullopt;
 }
 
-std::optional<std::vector<FolderEntry>> FolderEntries(std::string_view dir) {
-  const std::optional<WalkedFolder> folder = WalkToFolder(dir.empty() ? "." : dir);
-  if (!folder) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  const bool listed = !ListEntryNames(*folder, [&](const char* name) {
-    if (std::string_view(name) == "." || std::string_view(name) == "..") return;
-    struct stat info;
-    const bool there = fstatat(folder->fd(), name, &info, AT_SYMLINK_NOFOLLOW) == 0;
-    entries.push_back({name, there ? std::optional<FileInfo>(FileInfoOf(info)) : std::nullopt});
-  });
-  if (!listed) return std::nullopt;
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
+std::optional<FileInfo> EntryInfo(const WalkedFolder& folder, const char* name) {
+  struct stat info;
+  if (fstatat(folder.fd(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return FileInfoOf(info);
 }
 
 std::string CurrentFolderPath() {

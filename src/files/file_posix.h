@@ -7,13 +7,9 @@
 #include <utility>
 
 #include "files/file.h"
+#include "files/file_descriptor.h"
 
 namespace doortally {
-
-// The descriptor `file` holds open.
-inline int DescriptorOf(const File& file) { return file.fd_; }
-// Takes over a descriptor opened elsewhere, to close it as its own.
-inline File AdoptDescriptor(int fd, std::string path) { return File(fd, std::move(path)); }
 
 // The open(2) flags of `access`, O_NOCTTY among them.
 int OpenFlagsFor(Access access);

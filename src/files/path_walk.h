@@ -78,5 +78,8 @@ std::optional<File> OpenPlainFileIn(const WalkedFolder& folder, std::string_view
 // listing when the folder cannot be listed.
 std::optional<RunError> ListEntryNames(const WalkedFolder& folder,
                                        const std::function<void(const char*)>& visit);
+// What the entry `name` of `folder` is, a link as a link; nothing when it
+// went meanwhile.
+std::optional<FileInfo> EntryInfo(const WalkedFolder& folder, const char* name);
 
 }  // namespace doortally

@@ -5,6 +5,7 @@
 
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
+#include "files/local_time.h"
 #include "files/run_error.h"
 #include "files/run_warnings.h"
 #include "play/drop_file.h"
@@ -25,8 +26,7 @@ namespace {
 // wait leaves the time in UTC, so it ends the run.
 std::tm LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = LocalTimeOf(now);
   ThrowIfBreakRequested();
   return local;
 }

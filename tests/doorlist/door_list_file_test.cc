@@ -144,7 +144,7 @@ TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
   ScopedTempDir dir;
   WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
   WhileAnotherHolderChangesTheList(
-      [](const DoorListFile& list) { list.ReplaceDoorRecords(DoorListWithNames({"NEW"})); },
+      [](DoorListFile& list) { list.ReplaceDoorRecords(DoorListWithNames({"NEW"})); },
       [] {
         DoorListFile list = OpenDoorList(LockMode::kExclusive);
         EXPECT_EQ(list.ReadDoorRecord(0).DoorName.view(), "NEW");
