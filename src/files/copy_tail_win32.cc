@@ -12,18 +12,20 @@
 
 namespace doortally {
 
-void CopyTail(const File& from, std::uint64_t offset, const File& to) {
+void CopyTail(const File& from, std::uint64_t offset, const File& to, std::uint64_t to_offset) {
   std::vector<char> buffer(64u << 10);
   const std::uint64_t end = from.Size();
+  std::uint64_t written = to_offset;
   for (std::uint64_t at = offset; at < end;) {
     ThrowIfBreakRequested();
     const std::size_t got = from.ReadAt(at, buffer.data(), buffer.size());
     if (got == 0) break;
-    to.WriteAt(at, buffer.data(), got);
+    to.WriteAt(written, buffer.data(), got);
     at += got;
+    written += got;
   }
   LARGE_INTEGER length;
-  length.QuadPart = static_cast<LONGLONG>(end);
+  length.QuadPart = static_cast<LONGLONG>(written);
   if (!SetFilePointerEx(HandleOf(to), length, nullptr, FILE_BEGIN) || !SetEndOfFile(HandleOf(to))) {
     RaiseSystemError(FileOp::kWrite, to.path());
   }

@@ -62,8 +62,12 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
 std::string IsoTime(const std::tm& local) {
   char text[40];
   const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  std::string time(text, size);
-  if (time.size() >= 5) time.insert(time.size() - 2, ":");  // strftime gives "+0100"
+  const std::string_view written(text, size);
+  if (written.size() < 5) return std::string(written);
+  // strftime gives "+0100"; ISO 8601's extended form is "+01:00".
+  std::string time(written.substr(0, written.size() - 2));
+  time += ':';
+  time += written.substr(written.size() - 2);
   return time;
 }
 
