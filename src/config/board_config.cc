@@ -56,8 +56,6 @@ struct ConfigScan {
   std::set<std::pair<std::string, std::string>> keys_seen;  // section, key
   std::set<std::string> sections_seen;
   int section_started = 0;  // the header count when the last section began
-  int section_line = 0;
-  std::exception_ptr failure;  // nothing may be thrown through the C library
 
   void HistoryKey(int line, std::string_view key, std::string_view value) {
     HistorySettings& history = config.history;
@@ -105,7 +103,6 @@ struct ConfigScan {
   void EnterSection(int line, std::string_view section) {
     if (lines.sections == section_started) return;
     section_started = lines.sections;
-    section_line = line;
     if (!sections_seen.insert(std::string(section)).second) {
       Reject(line, "[" + std::string(section) + "] is there twice");
     }
@@ -139,17 +136,6 @@ struct ConfigScan {
   }
 };
 
-int OnConfigKey(void* user, const char* section, const char* key, const char* value) {
-  ConfigScan& scan = *static_cast<ConfigScan*>(user);
-  try {
-    scan.Key(section, key, value);
-    return 1;
-  } catch (...) {
-    scan.failure = std::current_exception();
-    return 0;
-  }
-}
-
 // The library cuts a longer line without a word, which would cut a path.
 void RejectLongLines(std::string_view text) {
   int line = 1;
@@ -170,10 +156,9 @@ BoardConfig ParseBoardConfig(std::string_view text) {
   RejectLongLines(text);
   ConfigScan scan;
   scan.lines.rest = text;
-  const int result = ini_parse_stream(NextIniLine, &scan.lines, OnConfigKey, &scan);
-  if (scan.failure) std::rethrow_exception(scan.failure);
+  const int result = ParseIniLines(
+      scan.lines, [&](auto section, auto key, auto value) { scan.Key(section, key, value); });
   if (result > 0) Reject(result, "the line is neither a [section] nor a key = value");
-  if (result < 0) throw std::bad_alloc();  // the library's only other failure
   for (const ExtraBulletin& bulletin : scan.config.bulletins) {
     if (bulletin.template_path.empty() || bulletin.output_path.empty()) {
       throw BadBoardConfig{std::string(kBoardConfigName) + ": [bulletin " + bulletin.name +

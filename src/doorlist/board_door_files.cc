@@ -1,13 +1,9 @@
 #include "doorlist/board_door_files.h"
 
-#include <ini.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <exception>
-#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -49,7 +45,6 @@ struct IniScan {
   BoardDoorFile format = BoardDoorFile::kSynchronet;
   int named_section = 0;  // the last section a name was taken from
   std::vector<std::string> names;
-  std::exception_ptr failure;  // nothing may be thrown through the C library
 
   void Key(std::string_view section, std::string_view key, std::string_view value) {
     if (lines.sections == named_section) return;  // one name per section
@@ -64,28 +59,16 @@ struct IniScan {
   }
 };
 
-int OnIniKey(void* user, const char* section, const char* key, const char* value) {
-  IniScan& scan = *static_cast<IniScan*>(user);
-  try {
-    scan.Key(section, key, value);
-    return 1;
-  } catch (...) {
-    scan.failure = std::current_exception();
-    return 0;
-  }
-}
-
 std::vector<std::string> IniDoorNames(BoardDoorFile format, std::string_view text) {
   IniScan scan;
   scan.lines.rest = text;
   scan.format = format;
-  const int result = ini_parse_stream(NextIniLine, &scan.lines, OnIniKey, &scan);
-  if (scan.failure) std::rethrow_exception(scan.failure);
+  const int result = ParseIniLines(
+      scan.lines, [&](auto section, auto key, auto value) { scan.Key(section, key, value); });
   if (result > 0) {
     throw DamagedDoorFile{LineText(static_cast<std::size_t>(result)) +
                           " IS NEITHER A [SECTION] NOR A KEY = VALUE"};
   }
-  if (result < 0) throw std::bad_alloc();  // the library's only other failure
   return scan.names;
 }
 

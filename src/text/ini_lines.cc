@@ -1,7 +1,11 @@
 #include "text/ini_lines.h"
 
+#include <ini.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <exception>
+#include <new>
 
 namespace doortally {
 
@@ -24,6 +28,34 @@ char* NextIniLine(char* out, int size, void* stream) {
   std::copy_n(line.data(), kept, out);
   out[kept] = '\0';
   return out;
+}
+
+namespace {
+
+struct IniParse {
+  const IniKeyHandler& on_key;
+  std::exception_ptr failure;  // nothing may be thrown through the C library
+};
+
+int OnIniKey(void* user, const char* section, const char* key, const char* value) {
+  IniParse& parse = *static_cast<IniParse*>(user);
+  try {
+    parse.on_key(section, key, value);
+    return 1;
+  } catch (...) {
+    parse.failure = std::current_exception();
+    return 0;
+  }
+}
+
+}  // namespace
+
+int ParseIniLines(IniLines& lines, const IniKeyHandler& on_key) {
+  IniParse parse{on_key, nullptr};
+  const int result = ini_parse_stream(NextIniLine, &lines, OnIniKey, &parse);
+  if (parse.failure) std::rethrow_exception(parse.failure);
+  if (result < 0) throw std::bad_alloc();  // the library's only other failure
+  return result;
 }
 
 }  // namespace doortally

@@ -6,6 +6,7 @@
 // section from the next even when both have the same header.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace doortally {
@@ -18,5 +19,14 @@ struct IniLines {
 
 // inih's ini_reader over `stream`, an IniLines.
 char* NextIniLine(char* out, int size, void* stream);
+
+using IniKeyHandler =
+    std::function<void(std::string_view section, std::string_view key, std::string_view value)>;
+
+// Runs inih over `lines`, calling `on_key` for each key; what `on_key`
+// throws is carried past the C library and thrown again here, and the
+// library's running out of memory is std::bad_alloc. 0, or the number of the
+// first line that is neither a [section] nor a key = value.
+int ParseIniLines(IniLines& lines, const IniKeyHandler& on_key);
 
 }  // namespace doortally
