@@ -6,6 +6,8 @@
 //
 // MODE, each a ReadPeriodStats of 30 days and all time unless it says:
 //   same-day   the summary made today already (what nearly every play pays)
+//   doors      the same, 30 days alone and no callers: what a top-doors
+//              bulletin asks
 //   new-day    the summary yesterday's (made untimed before each call): the
 //              first read of a day
 //   no-summary the summary removed before each call: the first read of a
@@ -22,9 +24,13 @@
 
 namespace {
 
-long long ReadPeriods(const doortally::HistorySettings& history, const std::string& day) {
+long long ReadPeriods(const doortally::HistorySettings& history, const std::string& day,
+                      bool doors_only = false) {
   long long plays = 0;
-  for (const doortally::PeriodStats& period : doortally::ReadPeriodStats(history, {30, 0}, day)) {
+  for (const doortally::PeriodStats& period :
+       doors_only
+           ? doortally::ReadPeriodStats(history, {30}, day, doortally::CallerTotals::kLeftOut)
+           : doortally::ReadPeriodStats(history, {30, 0}, day, doortally::CallerTotals::kCounted)) {
     for (const auto& [door, stats] : period.doors) plays += stats.totals.plays;
   }
   return plays;
@@ -44,7 +50,7 @@ int main(int argc, char** argv) {
   const std::string mode = argv[4];
   const int loops = std::atoi(argv[5]);
   const std::string summary = history.path + std::string(doortally::kSummarySuffix);
-  if (mode == "same-day") ReadPeriods(history, today);
+  if (mode == "same-day" || mode == "doors") ReadPeriods(history, today);
   long long read = 0;  // what was read, so that no call is optimised away
   for (int loop = 0; loop < loops; ++loop) {
     if (mode == "no-summary") unlink(summary.c_str());
@@ -53,7 +59,7 @@ int main(int argc, char** argv) {
     if (mode == "recent") {
       read += static_cast<long long>(doortally::ReadRecentPlays(history, 20).size());
     } else {
-      read += ReadPeriods(history, today);
+      read += ReadPeriods(history, today, mode == "doors");
     }
     const auto took = std::chrono::steady_clock::now() - start;
     std::printf("%.1f\n", std::chrono::duration<double, std::micro>(took).count());

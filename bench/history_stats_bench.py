@@ -10,7 +10,7 @@ that the figures compare.
 The driver (bench/history_stats_bench.cc) is compiled here against the build
 folder's library, so configure and build first. The histories are made by
 bench/make_history.py in a scratch folder (by default 50 doors and 300
-callers, a long tail of both, every tenth run not counted), plus 300 plays of today
+callers, a long tail of both, every tenth run not counted), plus 60 plays of today
 appended after the summary for the case of a summary with a tail. Prints
 the median of each case in milliseconds, with the range of the middle half.
 
@@ -95,6 +95,7 @@ def main():
             size = os.path.getsize(history)
             print("%d lines (%.1f MB):" % (lines, size / 1e6))
             cases = [("ReadPeriodStats, summary of today", "same-day", args.loops),
+                     ("ReadPeriodStats, 30 days, no callers", "doors", args.loops),
                      ("ReadPeriodStats, summary of yesterday", "new-day", slow_loops),
                      ("ReadPeriodStats, no summary", "no-summary", slow_loops),
                      ("ReadRecentPlays(20)", "recent", args.loops)]
@@ -106,8 +107,8 @@ def main():
             # Fewer bytes than bring the summary up to the end, so each read
             # takes them on top of it.
             times(driver, history, "same-day", 1)
-            append_today(history, 300)
-            print("  %-48s %s" % ("ReadPeriodStats, summary of today + 300 lines",
+            append_today(history, 60)
+            print("  %-48s %s" % ("ReadPeriodStats, summary of today + 60 lines",
                                   figure(times(driver, history, "same-day", args.loops))))
     finally:
         shutil.rmtree(scratch)

@@ -9,8 +9,8 @@ namespace doortally::fuzz {
 
 // Node accounts may write the summary beside the history: any bytes are read
 // or refused, never overrun; one read writes back as bytes that read the
-// same. The input is taken as it is and with its check added, so that the
-// fuzzer reaches past the check into the structure.
+// same, and a read of a part of it gives that part as the whole read does. The input is taken as it
+// is and with its check added, so that the fuzzer reaches past the check into the structure.
 int FuzzHistorySummary(const std::uint8_t* data, std::size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   std::string checked(raw);
@@ -30,6 +30,17 @@ int FuzzHistorySummary(const std::uint8_t* data, std::size_t size) {
           FUZZ_CHECK(totals.plays >= 0 && totals.plays <= kMostTotal && totals.seconds >= 0 &&
                      totals.seconds <= kMostTotal);
         }
+      }
+    }
+    if (!summary->periods.empty()) {
+      const PeriodStats& first = summary->periods.front();
+      const std::optional<HistorySummary> part =
+          DecodeSummary(bytes, SummaryParts{{first.days}, false});
+      FUZZ_CHECK(part && part->periods.size() == summary->periods.size() &&
+                 part->periods.front().doors.size() == first.doors.size());
+      for (const auto& [door, stats] : part->periods.front().doors) {
+        FUZZ_CHECK(stats.by_caller.empty() && stats.totals == first.doors.at(door).totals &&
+                   stats.last_time == first.doors.at(door).last_time);
       }
     }
     const std::optional<HistorySummary> again = DecodeSummary(EncodeSummary(*summary));

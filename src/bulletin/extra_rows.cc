@@ -211,6 +211,7 @@ void AddExtraNeeds(const ExtraBulletin& bulletin, HistoryNeeds& needs) {
     needs.AddRecentPlays(static_cast<int>(RowLimit(bulletin)));
   } else {
     needs.AddPeriod(bulletin.days);
+    if (bulletin.shows == RowsShow::kCallers) needs.callers = true;
   }
 }
 

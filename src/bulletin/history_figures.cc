@@ -27,7 +27,11 @@ HistoryReader HistoryFiguresOf(const HistorySettings& history) {
   return [&history](const HistoryNeeds& needs) {
     HistoryFigures figures;
     figures.today = Today();
-    if (!needs.days.empty()) figures.periods = ReadPeriodStats(history, needs.days, figures.today);
+    if (!needs.days.empty()) {
+      figures.periods =
+          ReadPeriodStats(history, needs.days, figures.today,
+                          needs.callers ? CallerTotals::kCounted : CallerTotals::kLeftOut);
+    }
     if (needs.recent_plays > 0) figures.recent = ReadRecentPlays(history, needs.recent_plays);
     return figures;
   };

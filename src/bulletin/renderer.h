@@ -29,6 +29,7 @@ namespace doortally {
 struct HistoryNeeds {
   std::vector<int> days;  // the period lengths whose stats they show, each once
   int recent_plays = 0;   // how many of the latest plays they show
+  bool callers = false;   // whether they show the periods' callers
   void AddPeriod(int period_days);
   void AddRecentPlays(int count);
   bool empty() const { return days.empty() && recent_plays == 0; }

@@ -1,5 +1,6 @@
 #include "play/history_line.h"
 
+#include <climits>
 #include <nlohmann/json.hpp>
 
 namespace doortally {
@@ -30,41 +31,146 @@ bool IsIsoTime(const std::string& time) {
   return true;
 }
 
+using Json = nlohmann::json;
+
+// The fields of an entry, taken from the parser's events as they come:
+// every play reads lines (the latest plays, those after the summary), and
+// a document built of each would cost many times the line. They read as a
+// parsed document would: a key given twice counts by its last value, and a
+// known key whose value is of another type (an array or object included)
+// makes the line no entry.
+class EntryFields : public nlohmann::json_sax<Json> {
+ public:
+  bool null() override { return Wrong(); }
+  bool boolean(bool value) override {
+    if (!At(kCounted)) return Wrong();
+    entry_.counted = value;
+    return Took();
+  }
+  bool number_integer(number_integer_t value) override { return Integer(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    // Past the signed range it reads as a signed number would: below 0.
+    return Integer(
+        value > static_cast<number_unsigned_t>(LLONG_MAX) ? -1 : static_cast<long long>(value));
+  }
+  bool number_float(number_float_t, const string_t&) override { return Wrong(); }
+  bool string(string_t& value) override {
+    std::string* field = At(kTime)     ? &entry_.time
+                         : At(kName)   ? &entry_.door_name
+                         : At(kCaller) ? &entry_.caller
+                                       : nullptr;
+    if (field == nullptr) return Wrong();
+    *field = std::move(value);
+    return Took();
+  }
+  bool binary(binary_t&) override { return Wrong(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& name) override {
+    if (depth_ == 1) {
+      key_ = name == "time"      ? kTime
+             : name == "node"    ? kNode
+             : name == "door"    ? kDoor
+             : name == "name"    ? kName
+             : name == "caller"  ? kCaller
+             : name == "seconds" ? kSeconds
+             : name == "counted" ? kCounted
+                                 : kOther;
+    }
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+  // The entry, once the parse has ended well; nothing for no entry.
+  std::optional<HistoryEntry> Entry() {
+    constexpr unsigned kNeeded = kTime | kDoor | kName | kCaller | kCounted;
+    if (!object_ || wrong_ != 0 || (seen_ & kNeeded) != kNeeded || !IsIsoTime(entry_.time) ||
+        door_ < 1 || door_ > 999) {
+      return std::nullopt;
+    }
+    entry_.door = static_cast<int>(door_);
+    if (seen_ & kNode) {
+      if (node_ < 0 || node_ > 65535) return std::nullopt;
+      entry_.node = static_cast<int>(node_);
+    }
+    if (seen_ & kSeconds) {
+      if (seconds_ < 0) return std::nullopt;
+      entry_.seconds = seconds_;
+    }
+    return std::move(entry_);
+  }
+
+ private:
+  // The keys known, as bits of seen_ and wrong_.
+  enum Key : unsigned {
+    kOther = 0,
+    kTime = 1,
+    kNode = 2,
+    kDoor = 4,
+    kName = 8,
+    kCaller = 16,
+    kSeconds = 32,
+    kCounted = 64,
+  };
+
+  // True when the value now given is that of the known key `key` of the
+  // line's own object (not of one inside a value).
+  bool At(Key key) const { return depth_ == 1 && key_ == key; }
+  bool Took() {
+    seen_ |= key_;
+    wrong_ &= ~static_cast<unsigned>(key_);
+    return true;
+  }
+  // A value of no type its key takes; any value of a key not known, or
+  // inside another value, is passed over.
+  bool Wrong() {
+    if (depth_ == 1) {
+      seen_ &= ~static_cast<unsigned>(key_);
+      wrong_ |= key_;
+    }
+    return true;
+  }
+  bool Integer(long long value) {
+    long long* field = At(kNode) ? &node_ : At(kDoor) ? &door_ : At(kSeconds) ? &seconds_ : nullptr;
+    if (field == nullptr) return Wrong();
+    *field = value;
+    return Took();
+  }
+  bool Open(bool object) {
+    if (depth_ == 0) {
+      top_is_object_ = object;
+    } else {
+      Wrong();
+    }
+    ++depth_;
+    if (depth_ == 1) key_ = kOther;
+    return true;
+  }
+  bool Close() {
+    if (--depth_ == 0) object_ = top_is_object_;
+    return true;
+  }
+
+  HistoryEntry entry_;
+  long long node_ = 0, door_ = 0, seconds_ = 0;
+  unsigned seen_ = 0;   // the known keys with a value of their type
+  unsigned wrong_ = 0;  // the known keys whose last value was of another type
+  Key key_ = kOther;    // the key of the line's own object now read
+  int depth_ = 0;
+  bool top_is_object_ = false;
+  bool object_ = false;  // the line's value was an object, and it is closed
+};
+
 }  // namespace
 
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
-  const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-  if (!parsed.is_object()) return std::nullopt;
-  const auto time = parsed.find("time");
-  const auto door = parsed.find("door");
-  const auto name = parsed.find("name");
-  const auto caller = parsed.find("caller");
-  const auto counted = parsed.find("counted");
-  if (time == parsed.end() || !time->is_string() || door == parsed.end() ||
-      !door->is_number_integer() || name == parsed.end() || !name->is_string() ||
-      caller == parsed.end() || !caller->is_string() || counted == parsed.end() ||
-      !counted->is_boolean()) {
-    return std::nullopt;
-  }
-  HistoryEntry entry;
-  entry.time = time->get<std::string>();
-  const long long door_number = door->get<long long>();
-  if (!IsIsoTime(entry.time) || door_number < 1 || door_number > 999) return std::nullopt;
-  entry.door = static_cast<int>(door_number);
-  entry.door_name = name->get<std::string>();
-  entry.caller = caller->get<std::string>();
-  entry.counted = counted->get<bool>();
-  if (const auto node = parsed.find("node"); node != parsed.end()) {
-    if (!node->is_number_integer()) return std::nullopt;
-    const long long number = node->get<long long>();
-    if (number < 0 || number > 65535) return std::nullopt;
-    entry.node = static_cast<int>(number);
-  }
-  if (const auto seconds = parsed.find("seconds"); seconds != parsed.end()) {
-    if (!seconds->is_number_integer() || seconds->get<long long>() < 0) return std::nullopt;
-    entry.seconds = seconds->get<long long>();
-  }
-  return entry;
+  EntryFields fields;
+  if (!Json::sax_parse(line, &fields)) return std::nullopt;
+  return fields.Entry();
 }
 
 std::string_view EntryDate(const HistoryEntry& entry) {

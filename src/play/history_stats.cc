@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "files/atomic_file.h"
@@ -16,10 +17,12 @@
 namespace doortally {
 namespace {
 
-// A summary with this many bytes of lines after it is brought up to the
-// history's end (from itself and those lines, no scan), so that a busy day's
-// reads stay short; below it, a write per read would cost more than it saves.
-constexpr std::uint64_t kRefreshBytes = 64 * 1024;
+// A summary with this many bytes of lines after it (some 70 plays) is
+// brought up to the history's end (from itself and those lines, no scan):
+// every read parses the lines after it, and on a busy board's summary a
+// refresh costs about what reading 8 KB of lines costs, so reads stay
+// shortest near here.
+constexpr std::uint64_t kRefreshBytes = 8 * 1024;
 
 // The day a "YYYY-MM-DD" date names; nothing for any other text.
 std::optional<std::chrono::sys_days> DayOf(std::string_view date) {
@@ -83,6 +86,7 @@ void AddPlay(PlayTotals& totals, const HistoryEntry& entry) {
 struct Tally {
   std::vector<PeriodStats*> periods;
   std::vector<Window> windows;
+  bool by_caller = true;  // each door's callers counted too
 
   void Add(PeriodStats& period, std::chrono::sys_days today_day, const LocalDate& today) {
     periods.push_back(&period);
@@ -101,7 +105,7 @@ void CountPlay(const Tally& tally, const HistoryEntry& entry, ReadOrder order) {
     if (!tally.windows[index].Holds(date)) continue;
     DoorPeriod& door = tally.periods[index]->doors[entry.door];
     AddPlay(door.totals, entry);
-    AddPlay(door.by_caller[entry.caller], entry);
+    if (tally.by_caller) AddPlay(door.by_caller[entry.caller], entry);
     if (order == ReadOrder::kForwards || door.last_time.empty()) door.last_time = entry.time;
   }
 }
@@ -143,18 +147,25 @@ std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
   return SummaryCheck(tail);
 }
 
-// The summary at `path`, or nothing for none that decodes. One that cannot be
-// read (a link the file layer refuses to follow included) is none too: it is
-// only a shortcut.
-std::optional<HistorySummary> LoadSummary(const std::string& path) {
+// A summary's bytes as read, not zeroed first: every play reads them.
+struct SummaryBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+// The summary's bytes at `path`, or nothing. One that cannot be read (a
+// link the file layer refuses to follow included) is none: it is only a
+// shortcut.
+std::optional<SummaryBytes> LoadSummary(const std::string& path) {
   try {
     std::optional<File> file = OpenToRead(path);
     if (!file) return std::nullopt;
     const std::uint64_t size = file->Size();
     if (size > kLargestSummary) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    bytes.resize(file->ReadAt(0, bytes.data(), bytes.size()));
-    return DecodeSummary(bytes);
+    SummaryBytes bytes{std::make_unique_for_overwrite<char[]>(size), 0};
+    bytes.size = file->ReadAt(0, bytes.data.get(), static_cast<std::size_t>(size));
+    return bytes;
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -266,7 +277,8 @@ HistorySummary MakeSummary(const OpenHistory& opened, std::optional<HistorySumma
 }  // namespace
 
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
-                                         const std::vector<int>& days, const LocalDate& today) {
+                                         const std::vector<int>& days, const LocalDate& today,
+                                         CallerTotals callers) {
   std::vector<PeriodStats> asked(days.size());
   // A length below 0 is taken for 0, all time, as the windows take it.
   std::vector<int> lengths;
@@ -281,11 +293,18 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
   const File& file = opened->file;
 
   const std::string summary_path = history.path + std::string(kSummarySuffix);
-  std::optional<HistorySummary> found = LoadSummary(summary_path);
-  const bool fits = found && found->day == today && MadeOf(*found, *opened) &&
-                    std::all_of(lengths.begin(), lengths.end(), [&](int length) {
-                      return PeriodOf(found->periods, length) != nullptr;
-                    });
+  const std::optional<SummaryBytes> bytes = LoadSummary(summary_path);
+  const SummaryParts parts{lengths, callers == CallerTotals::kCounted};
+  std::optional<HistorySummary> found = bytes ? DecodeSummary(bytes->view(), parts) : std::nullopt;
+  bool fits = found && found->day == today && MadeOf(*found, *opened) &&
+              std::all_of(lengths.begin(), lengths.end(),
+                          [&](int length) { return PeriodOf(found->periods, length) != nullptr; });
+  // A summary that may be stored again is read and counted whole.
+  const bool whole = !fits || opened->size - found->offset >= kRefreshBytes;
+  if (whole && bytes) {
+    found = DecodeSummary(bytes->view());
+    fits = fits && found;
+  }
   HistorySummary summary;
   if (fits) {
     summary = std::move(*found);
@@ -295,10 +314,12 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
   }
   // The lines after it: today's, and a last one that no line end ends yet.
   Tally everything;
+  everything.by_caller = whole || callers == CallerTotals::kCounted;
   for (PeriodStats& period : summary.periods) everything.Add(period, *today_day, today);
   const std::uint64_t from = summary.offset;
   summary.offset = CountLines(file, from, opened->size, everything);
-  if ((!fits || summary.offset - from >= kRefreshBytes) && summary.periods.size() <= kMostPeriods) {
+  if (whole && (!fits || summary.offset - from >= kRefreshBytes) &&
+      summary.periods.size() <= kMostPeriods) {
     summary.tail_check = TailCheck(file, summary.offset);
     StoreSummary(summary_path, file, summary);
   }
@@ -311,6 +332,9 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
       asked[index].doors = period.doors;
     } else {
       asked[index].doors = std::move(period.doors);
+    }
+    if (callers == CallerTotals::kLeftOut) {
+      for (auto& [number, door] : asked[index].doors) door.by_caller.clear();
     }
   }
   return asked;

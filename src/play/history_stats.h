@@ -27,6 +27,7 @@ namespace doortally {
 struct PlayTotals {
   long long plays = 0;    // counted plays
   long long seconds = 0;  // the seconds of those that said how long they took
+  bool operator==(const PlayTotals&) const = default;
 };
 
 // Totals stop here, whatever the history holds (node accounts may write it):
@@ -53,6 +54,11 @@ using LocalDate = std::string;
 // The summary's name: the history's with this added.
 inline constexpr std::string_view kSummarySuffix = ".sum";
 
+// Whether a read gives each door's callers (DoorPeriod::by_caller) too, or
+// leaves them empty: only outputs that show callers need them, and they are
+// most of what a summary holds.
+enum class CallerTotals { kLeftOut, kCounted };
+
 // The period stats for every length in `days` (each as PeriodStats, in the
 // order of `days`), read once; `today` is the local date the periods end on.
 // Nothing (all zero) while the history is off or absent.
@@ -62,11 +68,14 @@ inline constexpr std::string_view kSummarySuffix = ".sum";
 // replaced atomically: the periods of some days from the history's end back
 // to their first day, all time from the old summary when it is of the same
 // file (else from a scan of the whole history); so is one with many lines
-// after it, from itself and those lines. A reader that may not write it
+// after it, from itself and those lines. A summary that fits is read only
+// for the lengths asked (and their callers when asked), unless it is about
+// to be brought up to the end. A reader that may not write it
 // only uses what it computed. Lines that are no entry, and lines longer than
 // any entry (history_scan.h), are passed over. `days` below 0 count as 0.
 std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
-                                         const std::vector<int>& days, const LocalDate& today);
+                                         const std::vector<int>& days, const LocalDate& today,
+                                         CallerTotals callers);
 
 // The latest `count` counted plays, newest first, read from the history's
 // end (its cost does not grow with the history's length).

@@ -1,12 +1,15 @@
 #include "play/history_summary.h"
 
+#include <algorithm>
 #include <bit>
-#include <map>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace doortally {
 namespace {
 
-constexpr std::string_view kMagic("DTSUM\x02\r\n", 8);
+constexpr std::string_view kMagic("DTSUM\x03\r\n", 8);
 constexpr std::size_t kDateSize = 10;
 
 // The little-endian number in the `size` bytes at `bytes` (up to 8).
@@ -18,18 +21,41 @@ std::uint64_t LoadLittleEndian(const char* bytes, std::size_t size) {
   return value;
 }
 
+// Eight bytes as one little-endian number, in one load: the check's loop.
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
 class Writer {
  public:
   void Bytes(std::string_view bytes) { out_.append(bytes); }
   void Unsigned(std::uint64_t value, int size) {
+    char bytes[8];
     for (int byte = 0; byte < size; ++byte) {
-      out_.push_back(static_cast<char>((value >> (8 * byte)) & 0xFF));
+      bytes[byte] = static_cast<char>((value >> (8 * byte)) & 0xFF);
     }
+    out_.append(bytes, static_cast<std::size_t>(size));
   }
   void Signed(std::int64_t value, int size) { Unsigned(static_cast<std::uint64_t>(value), size); }
   void String(std::string_view text) {
     Unsigned(text.size(), 4);
     out_.append(text);
+  }
+  // A block: its byte count, filled in by EndBlock, then what is written
+  // until then.
+  std::size_t BeginBlock() {
+    Unsigned(0, 8);
+    return out_.size();
+  }
+  void EndBlock(std::size_t begun) {
+    const std::uint64_t size = out_.size() - begun;
+    for (int byte = 0; byte < 8; ++byte) {
+      out_[begun - 8 + static_cast<std::size_t>(byte)] =
+          static_cast<char>((size >> (8 * byte)) & 0xFF);
+    }
   }
   std::string Take() { return std::move(out_); }
   std::string_view written() const { return out_; }
@@ -70,6 +96,17 @@ class Reader {
   }
   std::size_t Count() { return static_cast<std::size_t>(Unsigned(4)); }
   std::string_view String() { return Bytes(Count()); }
+  // The next block, to read on its own or to step over.
+  Reader Block() {
+    const std::uint64_t size = Unsigned(8);
+    if (size > left()) {
+      Fail();
+      return Reader({});
+    }
+    return Reader(Bytes(static_cast<std::size_t>(size)));
+  }
+  // True when all went well and every byte was read.
+  bool Done() const { return ok_ && next_ == bytes_.size(); }
   // A count of plays or seconds, 0 to kMostTotal.
   long long Total() {
     const std::int64_t value = Signed(8);
@@ -103,93 +140,48 @@ bool IsDate(std::string_view date) {
   return true;
 }
 
-DoorPeriod ReadDoor(Reader& in, const std::vector<std::string>& callers) {
-  DoorPeriod door;
-  door.totals = ReadTotals(in);
-  door.last_time = std::string(in.String());
+// The callers' names of the block `in`.
+std::optional<std::vector<std::string>> ReadCallers(Reader in) {
+  std::vector<std::string> callers;
   const std::size_t count = in.Count();
-  for (std::size_t entry = 0; entry < count && in.ok(); ++entry) {
-    const std::size_t index = static_cast<std::size_t>(in.Unsigned(4));
-    const PlayTotals totals = ReadTotals(in);
-    if (index >= callers.size()) {
-      in.Fail();
-      break;
-    }
-    // Written in ascending order, so each goes in at the end without a
-    // search; any other order still gives a sound map, only slower.
-    door.by_caller.emplace_hint(door.by_caller.end(), callers[index], totals);
-  }
-  return door;
+  for (std::size_t index = 0; index < count && in.ok(); ++index) callers.emplace_back(in.String());
+  if (!in.Done()) return std::nullopt;
+  return callers;
 }
 
-PeriodStats ReadPeriod(Reader& in, const std::vector<std::string>& callers) {
-  PeriodStats period;
-  period.days = static_cast<int>(in.Signed(4));
-  if (period.days < 0) in.Fail();
+// The doors of a period's block `in`, with no callers yet.
+bool ReadDoors(Reader in, PeriodStats& period) {
   const std::size_t doors = in.Count();
   for (std::size_t index = 0; index < doors && in.ok(); ++index) {
     const int door = static_cast<int>(in.Unsigned(2));
     if (door < 1 || door > 999 || (!period.doors.empty() && door <= period.doors.rbegin()->first)) {
-      in.Fail();
-      break;
+      return false;
     }
-    period.doors.emplace_hint(period.doors.end(), door, ReadDoor(in, callers));
+    DoorPeriod& read = period.doors.emplace_hint(period.doors.end(), door, DoorPeriod{})->second;
+    read.totals = ReadTotals(in);
+    read.last_time = std::string(in.String());
   }
-  return period;
+  return in.Done();
 }
 
-}  // namespace
-
-std::uint64_t SummaryCheck(std::string_view bytes) {
-  std::uint64_t check = 0x9E3779B97F4A7C15ULL ^ bytes.size();
-  auto mix = [&](std::uint64_t word) {
-    check = std::rotl(check ^ word, 29) * 0xBF58476D1CE4E5B9ULL;
-  };
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) mix(LoadLittleEndian(bytes.data() + at, 8));
-  mix(LoadLittleEndian(bytes.data() + at, bytes.size() - at));
-  return check ^ (check >> 31);
-}
-
-std::string EncodeSummary(const HistorySummary& summary) {
-  std::map<std::string_view, std::uint32_t> callers;
-  for (const PeriodStats& period : summary.periods) {
-    for (const auto& [number, door] : period.doors) {
-      for (const auto& [caller, totals] : door.by_caller) callers.emplace(caller, 0);
+// The callers of the block `in` into the doors of `period`, in their order.
+bool ReadDoorCallers(Reader in, PeriodStats& period, const std::vector<std::string>& callers) {
+  for (auto& [number, door] : period.doors) {
+    const std::size_t count = in.Count();
+    for (std::size_t entry = 0; entry < count && in.ok(); ++entry) {
+      const std::size_t index = static_cast<std::size_t>(in.Unsigned(4));
+      const PlayTotals totals = ReadTotals(in);
+      if (index >= callers.size()) return false;
+      // Written in ascending order, so each goes in at the end without a
+      // search; any other order still gives a sound map, only slower.
+      door.by_caller.emplace_hint(door.by_caller.end(), callers[index], totals);
     }
   }
-  std::uint32_t next_index = 0;
-  for (auto& [caller, index] : callers) index = next_index++;
-
-  Writer out;
-  out.Bytes(kMagic);
-  out.Bytes(summary.day);
-  out.Unsigned(summary.device, 8);
-  out.Unsigned(summary.inode, 8);
-  out.Unsigned(summary.offset, 8);
-  out.Unsigned(summary.tail_check, 8);
-  out.Unsigned(callers.size(), 4);
-  for (const auto& [caller, index] : callers) out.String(caller);
-  out.Unsigned(summary.periods.size(), 4);
-  for (const PeriodStats& period : summary.periods) {
-    out.Signed(period.days, 4);
-    out.Unsigned(period.doors.size(), 4);
-    for (const auto& [number, door] : period.doors) {
-      out.Unsigned(static_cast<std::uint64_t>(number), 2);
-      WriteTotals(out, door.totals);
-      out.String(door.last_time);
-      out.Unsigned(door.by_caller.size(), 4);
-      for (const auto& [caller, totals] : door.by_caller) {
-        out.Unsigned(callers.at(caller), 4);
-        WriteTotals(out, totals);
-      }
-    }
-  }
-  out.Unsigned(SummaryCheck(out.written()), 8);
-  return out.Take();
+  return in.Done();
 }
 
-std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
+// Nothing for every part: the whole summary.
+std::optional<HistorySummary> Decode(std::string_view bytes, const SummaryParts* parts) {
   if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return std::nullopt;
   const std::string_view body = bytes.substr(0, bytes.size() - sizeof(std::uint64_t));
   Reader check(bytes.substr(body.size()));
@@ -204,20 +196,104 @@ std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
   summary.offset = in.Unsigned(8);
   summary.tail_check = in.Unsigned(8);
   if (!IsDate(summary.day)) return std::nullopt;
-  std::vector<std::string> callers;
-  const std::size_t caller_count = in.Count();
-  for (std::size_t index = 0; index < caller_count && in.ok(); ++index) {
-    callers.emplace_back(in.String());
-  }
+  const Reader callers_block = in.Block();
+  // Read at the first period whose callers are taken.
+  std::optional<std::vector<std::string>> callers;
   const std::size_t periods = in.Count();
   if (periods > kMostPeriods) return std::nullopt;
   for (std::size_t index = 0; index < periods && in.ok(); ++index) {
-    PeriodStats period = ReadPeriod(in, callers);
-    if (!summary.periods.empty() && period.days <= summary.periods.back().days) in.Fail();
-    summary.periods.push_back(std::move(period));
+    PeriodStats& period = summary.periods.emplace_back();
+    period.days = static_cast<int>(in.Signed(4));
+    if (period.days < 0 || (index > 0 && period.days <= summary.periods[index - 1].days)) {
+      return std::nullopt;
+    }
+    const Reader doors = in.Block();
+    const Reader door_callers = in.Block();
+    if (parts &&
+        std::find(parts->days.begin(), parts->days.end(), period.days) == parts->days.end()) {
+      continue;
+    }
+    if (!ReadDoors(doors, period)) return std::nullopt;
+    if (parts && !parts->by_caller) continue;
+    if (!callers) callers = ReadCallers(callers_block);
+    if (!callers || !ReadDoorCallers(door_callers, period, *callers)) return std::nullopt;
   }
-  if (!in.ok() || in.left() != 0) return std::nullopt;
+  if (!in.Done()) return std::nullopt;
   return summary;
+}
+
+}  // namespace
+
+std::uint64_t SummaryCheck(std::string_view bytes) {
+  std::uint64_t check = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  auto mix = [&](std::uint64_t word) {
+    check = std::rotl(check ^ word, 29) * 0xBF58476D1CE4E5B9ULL;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) mix(LoadWord(bytes.data() + at));
+  mix(LoadLittleEndian(bytes.data() + at, bytes.size() - at));
+  return check ^ (check >> 31);
+}
+
+std::string EncodeSummary(const HistorySummary& summary) {
+  // Each name once (found by hash: a busy board's summary names its
+  // callers many thousand times), then ascending, each given its index.
+  std::unordered_map<std::string_view, std::uint32_t> index_of;
+  for (const PeriodStats& period : summary.periods) {
+    for (const auto& [number, door] : period.doors) {
+      for (const auto& [caller, totals] : door.by_caller) index_of.emplace(caller, 0);
+    }
+  }
+  std::vector<std::string_view> names;
+  names.reserve(index_of.size());
+  for (const auto& [name, index] : index_of) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    index_of[names[index]] = static_cast<std::uint32_t>(index);
+  }
+
+  Writer out;
+  out.Bytes(kMagic);
+  out.Bytes(summary.day);
+  out.Unsigned(summary.device, 8);
+  out.Unsigned(summary.inode, 8);
+  out.Unsigned(summary.offset, 8);
+  out.Unsigned(summary.tail_check, 8);
+  const std::size_t callers = out.BeginBlock();
+  out.Unsigned(names.size(), 4);
+  for (const std::string_view name : names) out.String(name);
+  out.EndBlock(callers);
+  out.Unsigned(summary.periods.size(), 4);
+  for (const PeriodStats& period : summary.periods) {
+    out.Signed(period.days, 4);
+    const std::size_t doors = out.BeginBlock();
+    out.Unsigned(period.doors.size(), 4);
+    for (const auto& [number, door] : period.doors) {
+      out.Unsigned(static_cast<std::uint64_t>(number), 2);
+      WriteTotals(out, door.totals);
+      out.String(door.last_time);
+    }
+    out.EndBlock(doors);
+    const std::size_t door_callers = out.BeginBlock();
+    for (const auto& [number, door] : period.doors) {
+      out.Unsigned(door.by_caller.size(), 4);
+      for (const auto& [caller, totals] : door.by_caller) {
+        out.Unsigned(index_of.at(caller), 4);
+        WriteTotals(out, totals);
+      }
+    }
+    out.EndBlock(door_callers);
+  }
+  out.Unsigned(SummaryCheck(out.written()), 8);
+  return out.Take();
+}
+
+std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
+  return Decode(bytes, nullptr);
+}
+
+std::optional<HistorySummary> DecodeSummary(std::string_view bytes, const SummaryParts& parts) {
+  return Decode(bytes, &parts);
 }
 
 }  // namespace doortally

@@ -375,7 +375,8 @@ void ListDoors(ListingFormat format) {
     // Inside the lock: plays append to the history under the list's
     // exclusive lock, so the two agree.
     if (config.history_kept()) {
-      period = std::move(ReadPeriodStats(config.history, {kListingDays}, today).front());
+      period = std::move(
+          ReadPeriodStats(config.history, {kListingDays}, today, CallerTotals::kCounted).front());
     }
     list.CloseDoorList();
   }

@@ -74,7 +74,8 @@ TEST(HistoryStatsTest, PeriodsTakeInTheirFirstAndLastLocalDay) {
                                  Play(c.first_day + "T00:00:00+14:00", 2, "A") +
                                  Play(c.today + "T23:59:59-12:00", 3, "A") +
                                  Play("2099-01-01T00:00:00+00:00", 4, "A"));  // not yet
-    const std::vector<PeriodStats> stats = ReadPeriodStats(History(), {c.days}, c.today);
+    const std::vector<PeriodStats> stats =
+        ReadPeriodStats(History(), {c.days}, c.today, CallerTotals::kCounted);
     ASSERT_EQ(stats.size(), 1u);
     EXPECT_EQ(stats[0].days, c.days);
     EXPECT_EQ(PlaysByDoor(stats[0]), (std::map<int, long long>{{2, 1}, {3, 1}}));
@@ -90,7 +91,8 @@ TEST(HistoryStatsTest, SeveralLengthsInOneReadCountPlaysSecondsAndCallers) {
                                Play("2026-12-25T09:00:00+01:00", 7, "ANNA", 20, false) +
                                Play("2026-12-25T10:00:00+01:00", 7, "J\xC3\x9CRGEN", 5) +
                                Play("2026-12-25T11:00:00+01:00", 9, "ANNA", 40));
-  const std::vector<PeriodStats> stats = ReadPeriodStats(History(), {7, 0, 1, 30, 7}, "2026-12-25");
+  const std::vector<PeriodStats> stats =
+      ReadPeriodStats(History(), {7, 0, 1, 30, 7}, "2026-12-25", CallerTotals::kCounted);
   ASSERT_EQ(stats.size(), 5u);
   const std::vector<int> lengths = {7, 0, 1, 30, 7};
   for (std::size_t index = 0; index < lengths.size(); ++index) {
@@ -112,15 +114,17 @@ TEST(HistoryStatsTest, SeveralLengthsInOneReadCountPlaysSecondsAndCallers) {
   EXPECT_EQ(week.by_caller.at("ANNA").seconds, 0);
   EXPECT_EQ(stats[1].doors.at(7).totals.seconds, 165);
   // A period longer than the calendar reaches back to year 0.
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {INT_MAX}, "2026-12-25")[0]),
-            PlaysByDoor(stats[1]));
+  EXPECT_EQ(
+      PlaysByDoor(ReadPeriodStats(History(), {INT_MAX}, "2026-12-25", CallerTotals::kCounted)[0]),
+      PlaysByDoor(stats[1]));
   EXPECT_EQ(stats[1].doors.at(7).by_caller.at("OLD TIMER").plays, 1);
 }
 
 TEST(HistoryStatsTest, NoHistoryReadsAsNothing) {
   ScopedTempDir dir;
   for (const HistorySettings& settings : {HistorySettings{}, History()}) {
-    const std::vector<PeriodStats> stats = ReadPeriodStats(settings, {30, 0}, "2026-12-25");
+    const std::vector<PeriodStats> stats =
+        ReadPeriodStats(settings, {30, 0}, "2026-12-25", CallerTotals::kCounted);
     ASSERT_EQ(stats.size(), 2u);
     EXPECT_TRUE(stats[0].doors.empty());
     EXPECT_TRUE(stats[1].doors.empty());
@@ -145,7 +149,8 @@ TEST(HistoryStatsTest, LinesAcrossReadBlocksAreAllCounted) {
     if (index % 500 == 0) history += "{\"time\":\"torn\n";
   }
   WriteFileBytes(kHistory, history);
-  const std::vector<PeriodStats> stats = ReadPeriodStats(History(), {0}, "2026-12-25");
+  const std::vector<PeriodStats> stats =
+      ReadPeriodStats(History(), {0}, "2026-12-25", CallerTotals::kCounted);
   EXPECT_EQ(PlaysByDoor(stats[0]), expected);
   long long read_seconds = 0;
   for (const auto& [door, period] : stats[0].doors) read_seconds += period.totals.seconds;
@@ -181,7 +186,7 @@ TEST(HistoryStatsTest, RecentPlaysAreTheLatestCountedOnesNewestFirst) {
   EXPECT_EQ(ReadRecentPlays(History(), 10).size(), 3u);
   EXPECT_TRUE(ReadRecentPlays(History(), 0).empty());
   // The forward scan passes over the same lines.
-  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {0}, "2026-12-25")[0]),
+  EXPECT_EQ(PlaysByDoor(ReadPeriodStats(History(), {0}, "2026-12-25", CallerTotals::kCounted)[0]),
             (std::map<int, long long>{{1, 1}, {2, 1}, {6, 1}}));
 }
 
@@ -199,7 +204,7 @@ std::string DaysOfPlays() {
 
 // The plays by door of the 30 days to 2026-12-25, as a read gives them.
 std::map<int, long long> MonthByDoor() {
-  return PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25")[0]);
+  return PlaysByDoor(ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kCounted)[0]);
 }
 
 std::optional<HistorySummary> SummaryOnDisk() { return DecodeSummary(ReadFileBytes(kSummary)); }
@@ -264,16 +269,18 @@ TEST(HistoryStatsTest, AStaleSummaryIsMadeAnew) {
     SCOPED_TRACE(c.what);
     ScopedTempDir dir;
     WriteFileBytes(kHistory, history);
-    ReadPeriodStats(History(), {10, 0}, "2026-12-25");
+    ReadPeriodStats(History(), {10, 0}, "2026-12-25", CallerTotals::kCounted);
     ASSERT_TRUE(SummaryOnDisk());
     c.change();
     const std::vector<int> lengths = std::string(c.what) == "a length it lacks"
                                          ? std::vector<int>{3, 10}
                                          : std::vector<int>{10, 0};
-    const std::vector<PeriodStats> read = ReadPeriodStats(History(), lengths, c.second_day);
+    const std::vector<PeriodStats> read =
+        ReadPeriodStats(History(), lengths, c.second_day, CallerTotals::kCounted);
     // What a reader with no summary at all finds.
     ASSERT_EQ(unlink(kSummary), 0);
-    const std::vector<PeriodStats> fresh = ReadPeriodStats(History(), lengths, c.second_day);
+    const std::vector<PeriodStats> fresh =
+        ReadPeriodStats(History(), lengths, c.second_day, CallerTotals::kCounted);
     ASSERT_EQ(read.size(), fresh.size());
     for (std::size_t index = 0; index < read.size(); ++index) {
       EXPECT_EQ(PlaysByDoor(read[index]), PlaysByDoor(fresh[index])) << lengths[index];
@@ -284,10 +291,10 @@ TEST(HistoryStatsTest, AStaleSummaryIsMadeAnew) {
   // outputs asking for different ones do not remake it in turn.
   ScopedTempDir dir;
   WriteFileBytes(kHistory, history);
-  ReadPeriodStats(History(), {10}, "2026-12-25");
-  ReadPeriodStats(History(), {3}, "2026-12-25");
+  ReadPeriodStats(History(), {10}, "2026-12-25", CallerTotals::kCounted);
+  ReadPeriodStats(History(), {3}, "2026-12-25", CallerTotals::kCounted);
   const ino_t made = InodeOf(kSummary);
-  ReadPeriodStats(History(), {10, 3}, "2026-12-25");
+  ReadPeriodStats(History(), {10, 3}, "2026-12-25", CallerTotals::kCounted);
   EXPECT_EQ(InodeOf(kSummary), made);
   EXPECT_EQ(SummaryOnDisk()->periods.size(), 2u);
 }
@@ -309,10 +316,11 @@ TEST(HistoryStatsTest, ANewDayMovesEachPeriod) {
     }
   }
   WriteFileBytes(kHistory, history);
-  ReadPeriodStats(History(), {10, 0}, "2026-12-25");
+  ReadPeriodStats(History(), {10, 0}, "2026-12-25", CallerTotals::kCounted);
   WriteFileBytes(kHistory, history + Play("2026-12-26T08:00:00+01:00", 7, "CALLER"));
 
-  const std::vector<PeriodStats> read = ReadPeriodStats(History(), {10, 0}, "2026-12-26");
+  const std::vector<PeriodStats> read =
+      ReadPeriodStats(History(), {10, 0}, "2026-12-26", CallerTotals::kCounted);
   // Ten days from 12-17: the noon plays of the 17th to the 25th, door 5's
   // and door 7's.
   EXPECT_EQ(PlaysByDoor(read[0]),
@@ -334,11 +342,12 @@ TEST(HistoryStatsTest, ANewDayReadsNoMoreThanItsLongestPeriod) {
                               Play("2026-12-05T12:00:00+01:00", 2, "OUT OF ORDER") +
                               DaysOfPlays().substr(DaysOfPlays().find("2026-12-20") - 9);
   WriteFileBytes(kHistory, history);
-  ReadPeriodStats(History(), {0}, "2026-12-25");
+  ReadPeriodStats(History(), {0}, "2026-12-25", CallerTotals::kCounted);
   std::string changed = history;
   changed.replace(changed.find("\"door\":1"), 8, "\"door\":9");
   WriteFileBytes(kHistory, changed);
-  const std::vector<PeriodStats> read = ReadPeriodStats(History(), {0, 10}, "2026-12-26");
+  const std::vector<PeriodStats> read =
+      ReadPeriodStats(History(), {0, 10}, "2026-12-26", CallerTotals::kCounted);
   EXPECT_EQ(read[0].doors.count(9), 0u) << "all time carried over";
   EXPECT_EQ(read[0].doors.at(1).by_caller.count("BEFORE"), 1u);
   EXPECT_EQ(read[1].doors.count(9), 0u) << "no read past the play of 12-05";
@@ -348,13 +357,13 @@ TEST(HistoryStatsTest, ANewDayReadsNoMoreThanItsLongestPeriod) {
 TEST(HistoryStatsTest, ManyLinesAfterTheSummaryBringItUpToTheEnd) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
-  ReadPeriodStats(History(), {30}, "2026-12-25");
+  ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kCounted);
   std::string history = ReadFileBytes(kHistory);
   while (history.size() < ReadFileBytes(kHistory).size() + 70 * 1024) {
     history += Play("2026-12-25T20:00:00+01:00", 1, "BUSY");
   }
   WriteFileBytes(kHistory, history);
-  ReadPeriodStats(History(), {30}, "2026-12-25");
+  ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kCounted);
   EXPECT_EQ(SummaryOnDisk()->offset, history.size());
 }
 
@@ -375,7 +384,7 @@ TEST(HistoryStatsTest, TheSummaryTakesTheHistorysAccess) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
   ASSERT_EQ(chmod(kHistory, 0640), 0);
-  ReadPeriodStats(History(), {30}, "2026-12-25");
+  ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kCounted);
   struct stat info {};
   ASSERT_EQ(stat(kSummary, &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -387,7 +396,8 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
   const std::vector<int> lengths = {30, 7};
-  const std::vector<PeriodStats> want = ReadPeriodStats(History(), lengths, "2026-12-25");
+  const std::vector<PeriodStats> want =
+      ReadPeriodStats(History(), lengths, "2026-12-25", CallerTotals::kCounted);
   const std::string good = ReadFileBytes(kSummary);
   const HistorySummary fits = *DecodeSummary(good);
 
@@ -423,10 +433,12 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
   forged("too many lengths", [](HistorySummary& s) {
     for (int days = 100; s.periods.size() <= kMostPeriods; ++days) s.periods.push_back({days, {}});
   });
-  // Bytes past its end, and counts past the bytes there: of the callers,
-  // after the header's 8 + 10 + 4 * 8 bytes, of the periods after the
-  // callers' names, and of the first period's doors after its days. Their
-  // checks made right.
+  // Bytes past its end, and counts past the bytes there: the callers'
+  // block's, after the header's 8 + 10 + 4 * 8 bytes, and their count in it;
+  // the periods', after the callers' names; the first period's doors'
+  // block's, after its days, and their count in it; and the first door's
+  // callers' count and its first caller's index, in the callers' block after
+  // the doors'. Their checks made right.
   auto checked = [](const std::string& body) {
     std::string bytes = body;
     for (int byte = 0; byte < 8; ++byte) {
@@ -442,19 +454,29 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
       for (const auto& [caller, totals] : stats.by_caller) callers.insert(caller);
     }
   }
-  std::size_t periods_at = 54;
+  std::size_t periods_at = 62;
   for (const std::string& caller : callers) periods_at += 4 + caller.size();
-  // And the first door's first caller's index, past the names.
-  const std::size_t index_at = periods_at + 4 + 4 + 4 + 2 + 16 + 4 +
-                               fits.periods[0].doors.begin()->second.last_time.size() + 4;
-  for (const std::size_t at : {std::size_t{50}, periods_at, periods_at + 8, index_at}) {
+  std::size_t doors_size = 4;
+  for (const auto& [door, stats] : fits.periods[0].doors) {
+    doors_size += 2 + 16 + 4 + stats.last_time.size();
+  }
+  const std::size_t doors_at = periods_at + 4 + 4;
+  const std::size_t door_callers_at = doors_at + 8 + doors_size + 8;
+  for (const std::size_t at : {std::size_t{50}, std::size_t{58}, periods_at, doors_at, doors_at + 8,
+                               door_callers_at, door_callers_at + 4}) {
     planted.emplace_back("a count at " + std::to_string(at) + " past the end",
                          checked(std::string(body).replace(at, 4, "\xff\xff\xff\x7f")));
   }
   for (const auto& [what, bytes] : planted) {
     SCOPED_TRACE(what);
     WriteFileBytes(kSummary, bytes);
-    const std::vector<PeriodStats> read = ReadPeriodStats(History(), lengths, "2026-12-25");
+    const std::vector<PeriodStats> doors_only =
+        ReadPeriodStats(History(), lengths, "2026-12-25", CallerTotals::kLeftOut);
+    for (std::size_t index = 0; index < doors_only.size(); ++index) {
+      ASSERT_EQ(PlaysByDoor(doors_only[index]), PlaysByDoor(want[index]));
+    }
+    const std::vector<PeriodStats> read =
+        ReadPeriodStats(History(), lengths, "2026-12-25", CallerTotals::kCounted);
     ASSERT_EQ(read.size(), want.size());
     for (std::size_t index = 0; index < read.size(); ++index) {
       ASSERT_EQ(PlaysByDoor(read[index]), PlaysByDoor(want[index]));
@@ -463,10 +485,41 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
   }
 }
 
+// A read that shows no callers takes only the doors of its lengths from a
+// summary that fits: the rest is stepped over, unread, until the summary is
+// read whole again.
+TEST(HistoryStatsTest, AReadWithoutCallersStepsOverThem) {
+  ScopedTempDir dir;
+  WriteFileBytes(kHistory, DaysOfPlays());
+  const PeriodStats whole =
+      ReadPeriodStats(History(), {30, 0}, "2026-12-25", CallerTotals::kCounted)[0];
+  HistorySummary summary = *SummaryOnDisk();
+  ASSERT_EQ(summary.periods.size(), 2u);
+  // Callers that no read may take, in the month (periods[1]) and in all time
+  // (periods[0]), whose doors are refused too.
+  summary.periods[1].doors.begin()->second.by_caller.begin()->second.plays = -1;
+  summary.periods[0].doors.begin()->second.by_caller.begin()->second.plays = -1;
+  summary.periods[0].doors.begin()->second.totals.plays = -1;
+  const std::string planted = EncodeSummary(summary);
+  WriteFileBytes(kSummary, planted);
+
+  const PeriodStats month =
+      ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kLeftOut)[0];
+  EXPECT_EQ(PlaysByDoor(month), PlaysByDoor(whole));
+  for (const auto& [door, stats] : month.doors) EXPECT_TRUE(stats.by_caller.empty()) << door;
+  EXPECT_EQ(ReadFileBytes(kSummary), planted) << "read for the month's doors alone";
+
+  const PeriodStats with_callers =
+      ReadPeriodStats(History(), {30}, "2026-12-25", CallerTotals::kCounted)[0];
+  EXPECT_EQ(PlaysByDoor(with_callers), PlaysByDoor(whole));
+  EXPECT_EQ(with_callers.doors.begin()->second.by_caller, whole.doors.begin()->second.by_caller);
+  EXPECT_NE(ReadFileBytes(kSummary), planted) << "its callers read and refused: made anew";
+}
+
 TEST(HistoryStatsTest, TotalsStopAtTheirLargestValue) {
   ScopedTempDir dir;
   WriteFileBytes(kHistory, DaysOfPlays());
-  ReadPeriodStats(History(), {0}, "2026-12-25");
+  ReadPeriodStats(History(), {0}, "2026-12-25", CallerTotals::kCounted);
   HistorySummary summary = *SummaryOnDisk();
   DoorPeriod& door = summary.periods[0].doors.at(1);
   door.totals = {kMostTotal, kMostTotal - 5};
@@ -474,7 +527,7 @@ TEST(HistoryStatsTest, TotalsStopAtTheirLargestValue) {
   WriteFileBytes(kHistory, ReadFileBytes(kHistory) +
                                Play("2026-12-25T20:00:00+01:00", 1, "A", LLONG_MAX) +
                                Play("2026-12-25T21:00:00+01:00", 1, "A", LLONG_MAX));
-  const PeriodStats read = ReadPeriodStats(History(), {0}, "2026-12-25")[0];
+  const PeriodStats read = ReadPeriodStats(History(), {0}, "2026-12-25", CallerTotals::kCounted)[0];
   EXPECT_EQ(read.doors.at(1).totals.plays, kMostTotal) << "the summary was used";
   EXPECT_EQ(read.doors.at(1).totals.seconds, kMostTotal);
   EXPECT_EQ(read.doors.at(1).by_caller.at("A").plays, 2);
