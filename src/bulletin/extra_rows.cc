@@ -1,13 +1,11 @@
 #include "bulletin/extra_rows.h"
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <tuple>
 
+#include "play/local_date.h"
 #include "text/cp437.h"
 
 namespace doortally {
@@ -239,24 +237,7 @@ std::string HistoryNameInCp437(std::string_view name) {
 }
 
 std::string FirstDayOfPeriod(const std::string& today, int days) {
-  int year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  const char* text = today.data();
-  const char* end = text + today.size();
-  if (today.size() != 10 || std::from_chars(text, text + 4, year).ptr != text + 4 ||
-      std::from_chars(text + 5, text + 7, month).ptr != text + 7 ||
-      std::from_chars(text + 8, end, day).ptr != end) {
-    return "";
-  }
-  // Calendar arithmetic alone, in no time zone.
-  using namespace std::chrono;
-  const year_month_day first{sys_days{std::chrono::year{year} / month / day} -
-                             std::chrono::days{days - 1}};
-  char out[48];
-  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(first.year()),
-                static_cast<unsigned>(first.month()), static_cast<unsigned>(first.day()));
-  return out;
+  return DaysBefore(today, days - 1).value_or("");
 }
 
 }  // namespace doortally

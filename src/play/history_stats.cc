@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -13,6 +12,7 @@
 #include "files/writer_turn.h"
 #include "play/history_scan.h"
 #include "play/history_summary.h"
+#include "play/local_date.h"
 
 namespace doortally {
 namespace {
@@ -23,33 +23,6 @@ namespace {
 // refresh costs about what reading 8 KB of lines costs, so reads stay
 // shortest near here.
 constexpr std::uint64_t kRefreshBytes = 8 * 1024;
-
-// The day a "YYYY-MM-DD" date names; nothing for any other text.
-std::optional<std::chrono::sys_days> DayOf(std::string_view date) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-') return std::nullopt;
-  auto number = [&](std::size_t at, std::size_t size) -> std::optional<unsigned> {
-    unsigned value = 0;
-    for (const char digit : date.substr(at, size)) {
-      if (digit < '0' || digit > '9') return std::nullopt;
-      value = value * 10 + static_cast<unsigned>(digit - '0');
-    }
-    return value;
-  };
-  const std::optional<unsigned> year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (!year || !month || !day) return std::nullopt;
-  const std::chrono::year_month_day named{std::chrono::year(static_cast<int>(*year)),
-                                          std::chrono::month(*month), std::chrono::day(*day)};
-  if (!named.ok()) return std::nullopt;
-  return std::chrono::sys_days(named);
-}
-
-LocalDate DateOf(std::chrono::sys_days day) {
-  const std::chrono::year_month_day date(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-  return text;
-}
 
 // The dates a period takes in: today and the days - 1 before it; every
 // date for all time.

@@ -21,6 +21,7 @@
 
 #include "config/board_config.h"
 #include "play/history_line.h"
+#include "play/local_date.h"
 
 namespace doortally {
 
@@ -47,9 +48,6 @@ struct PeriodStats {
   int days = 0;
   std::map<int, DoorPeriod> doors;  // door number -> its plays; doors not played are absent
 };
-
-// Local dates as "YYYY-MM-DD".
-using LocalDate = std::string;
 
 // The summary's name: the history's with this added.
 inline constexpr std::string_view kSummarySuffix = ".sum";

@@ -1,10 +1,7 @@
 #include "play/play_history.h"
 
 #include <algorithm>
-#include <charconv>
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "files/file.h"
 #include "files/line_log.h"
 #include "play/history_scan.h"
+#include "play/local_date.h"
 
 namespace doortally {
 namespace {
@@ -20,32 +18,6 @@ namespace {
 // The history is read this much at a time; the first block alone is the
 // small read of a day on which nothing is due.
 constexpr std::size_t kBlockSize = 4096;
-
-// The date `days` days before `date` ("YYYY-MM-DD"), in the same form;
-// nothing when `date` is no date.
-std::optional<std::string> DaysBefore(std::string_view date, int days) {
-  int year = 0;
-  unsigned month = 0;
-  unsigned day = 0;
-  const char* end = date.data() + date.size();
-  auto field = [&](const char* from, const char* to, auto& number) {
-    const auto [stop, error] = std::from_chars(from, to, number);
-    return error == std::errc() && stop == to;
-  };
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' ||
-      !field(date.data(), date.data() + 4, year) ||
-      !field(date.data() + 5, date.data() + 7, month) || !field(date.data() + 8, end, day)) {
-    return std::nullopt;
-  }
-  const std::chrono::year_month_day given{std::chrono::year(year), std::chrono::month(month),
-                                          std::chrono::day(day)};
-  if (!given.ok()) return std::nullopt;
-  const std::chrono::year_month_day before{std::chrono::sys_days(given) - std::chrono::days(days)};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(before.year()),
-                static_cast<unsigned>(before.month()), static_cast<unsigned>(before.day()));
-  return std::string(text);
-}
 
 // Calls `visit(offset, line)` for each line of `history` in turn (the line
 // without its "\n", the last one even without), until it returns false; a

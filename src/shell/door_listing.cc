@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -10,6 +9,7 @@
 #include "console/standard_streams.h"
 #include "doorlist/door_list_file.h"
 #include "files/break_flag.h"
+#include "play/local_date.h"
 #include "text/cp437.h"
 
 namespace doortally {
@@ -333,21 +333,6 @@ std::optional<int> TerminalWidth() {
   return TerminalColumns(StandardStream::kOutput).value_or(kDefaultWidth);
 }
 
-// Today's local date, taken before the list is locked, as a play takes its
-// time: the first local time loads the time zone, which must hold up no node.
-// The program runs one thread, so localtime's shared result is safe here.
-LocalDate TodayLocalDate() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  ThrowIfBreakRequested();
-  // A clock past what the calendar holds: no day for the period to end on,
-  // so the history's columns stay at nought.
-  if (local == nullptr) return {};
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", local);
-  return text;
-}
-
 std::string ListingText(ListingFormat format, const std::vector<ListedDoor>& doors,
                         bool history_kept) {
   switch (format) {
@@ -366,7 +351,10 @@ std::string ListingText(ListingFormat format, const std::vector<ListedDoor>& doo
 
 void ListDoors(ListingFormat format) {
   const BoardConfig config = ReadBoardConfig();
+  // Before the list is locked, as a play takes its time: the first local
+  // time loads the time zone, which must hold up no node.
   const LocalDate today = TodayLocalDate();
+  ThrowIfBreakRequested();
   std::vector<DoorRecord> records;
   std::optional<PeriodStats> period;
   {
