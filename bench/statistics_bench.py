@@ -8,7 +8,7 @@ place), with the history at each of the given lengths.
   bench/statistics_bench.py [path/to/doortally] [--lines 0,1000000] [--loops N]
 
 The play and the floor run in turn from one loop on one board, on disk;
-medians, and their ratio, for each length. The history's lines are spread
+medians, their ratio, and the median of each round's ratio, for each length. The history's lines are spread
 over 400 days (bench/make_history.py), and the day's summary is made by a
 play before the timing starts, as the first play of each day makes it.
 """
@@ -87,11 +87,13 @@ def main():
                 for what, times in pair if round_number % 2 == 0 else reversed(pair):
                     times.append(commands.time(getattr(commands, what)))
             play, floor_time = statistics.median(plays), statistics.median(floors)
+            # Each round's play over its floor: the disk's moods fall on both.
+            paired = statistics.median(p / f for p, f in zip(plays, floors))
             sizes = ", ".join(f"{name} {os.path.getsize(os.path.join(board, name))}"
                               for name in OUTPUTS)
             print(f"{lines:,} history lines ({sizes} bytes): play {play * 1e3:.2f} ms, "
-                  f"floor {floor_time * 1e3:.2f} ms, play/floor {play / floor_time:.2f} "
-                  f"(medians of {args.loops})")
+                  f"floor {floor_time * 1e3:.2f} ms, play/floor {play / floor_time:.2f}, "
+                  f"median of each round's play/floor {paired:.2f} (medians of {args.loops})")
 
 
 if __name__ == "__main__":
