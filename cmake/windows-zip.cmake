@@ -1,12 +1,14 @@
 # The zip for Windows boards, `cpack -G ZIP` in the mingw-w64 build folder:
 # doortally.exe, the manual as text, the board wrapper and its clock, a short
-# README and the example board. Its doortally.ini stays out: this build has no
+# README, the copyright notices and the example board. Its doortally.ini stays out: this build has no
 # INI reader, and a board with the file ends every run with error 5. Text is
 # CR LF ended, as Windows' editors and cmd want it (.gitattributes checks
 # out the wrapper, its clock and the README so).
 install(TARGETS doortally RUNTIME DESTINATION .)
 install(FILES example/door-wrapper.cmd example/door-clock.js DESTINATION .)
 install(FILES packaging/windows-readme.txt DESTINATION . RENAME README.txt)
+# The notices of the code of others that the static doortally.exe holds.
+install(FILES packaging/windows-copyright.txt DESTINATION . RENAME COPYRIGHT.txt)
 install(FILES example/board/qtdrlist.dat example/board/qtbull.ans DESTINATION example-board)
 install(FILES example/board/node1/DOOR.SYS DESTINATION example-board/node1)
 
