@@ -1,7 +1,7 @@
 # The zip for Windows boards, `cpack -G ZIP` in the mingw-w64 build folder:
 # doortally.exe, the manual as text, the board wrapper and its clock, a short
-# README, the copyright notices and the example board. Its doortally.ini stays out: this build has no
-# INI reader, and a board with the file ends every run with error 5. Text is
+# README, the copyright notices and the example board with its doortally.ini
+# and the further bulletins' templates. Text is
 # CR LF ended, as Windows' editors and cmd want it (.gitattributes checks
 # out the wrapper, its clock and the README so).
 install(TARGETS doortally RUNTIME DESTINATION .)
@@ -9,7 +9,9 @@ install(FILES example/door-wrapper.cmd example/door-clock.js DESTINATION .)
 install(FILES packaging/windows-readme.txt DESTINATION . RENAME README.txt)
 # The notices of the code of others that the static doortally.exe holds.
 install(FILES packaging/windows-copyright.txt DESTINATION . RENAME COPYRIGHT.txt)
-install(FILES example/board/qtdrlist.dat example/board/qtbull.ans DESTINATION example-board)
+install(FILES example/board/qtdrlist.dat example/board/qtbull.ans example/board/doortally.ini
+              example/board/qttop10.ans example/board/qtlast20.ans example/board/qtcallers.ans
+        DESTINATION example-board)
 install(FILES example/board/node1/DOOR.SYS DESTINATION example-board/node1)
 
 # Windows has no man reader: the page as plain text, made by mandoc here.

@@ -18,5 +18,6 @@ int FuzzBoardDoorFile(const std::uint8_t* data, std::size_t size);
 int FuzzHistoryLine(const std::uint8_t* data, std::size_t size);
 int FuzzHistorySummary(const std::uint8_t* data, std::size_t size);
 int FuzzWebPage(const std::uint8_t* data, std::size_t size);
+int FuzzIniStream(const std::uint8_t* data, std::size_t size);
 
 }  // namespace doortally::fuzz

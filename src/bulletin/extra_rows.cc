@@ -11,8 +11,6 @@
 namespace doortally {
 namespace {
 
-constexpr std::size_t kBarWidth = 20;
-
 std::size_t RowLimit(const ExtraBulletin& bulletin) {
   return static_cast<std::size_t>(bulletin.rows > 0 ? std::min(bulletin.rows, kMostExtraRows)
                                                     : kMostExtraRows);

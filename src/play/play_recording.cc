@@ -1,5 +1,7 @@
 #include "play/play_recording.h"
 
+#include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 
@@ -24,11 +26,16 @@ namespace {
 // local time loads the time zone, which a slow disk or a TZ naming a FIFO
 // may hold up, and must then hold up no other node. A break that ends that
 // wait leaves the time in UTC, so it ends the run.
-std::tm LocalTimeNow() {
+struct PlayTime {
+  std::time_t when;
+  std::tm local;
+};
+
+PlayTime LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
   const std::tm local = LocalTimeOf(now);
   ThrowIfBreakRequested();
-  return local;
+  return {now, local};
 }
 
 void StampDate(DoorRecord& record, const std::tm& local) {
@@ -57,18 +64,24 @@ void WarnIfPastFirstFreeDoor(const DoorListFile& list, int record_index) {
   }
 }
 
-// The time as ISO 8601 has it, to the second, with the offset from UTC:
-// "2026-12-25T16:04:05+01:00".
-std::string IsoTime(const std::tm& local) {
-  char text[40];
-  const std::size_t size = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local);
-  const std::string_view written(text, size);
-  if (written.size() < 5) return std::string(written);
-  // strftime gives "+0100"; ISO 8601's extended form is "+01:00".
-  std::string time(written.substr(0, written.size() - 2));
-  time += ':';
-  time += written.substr(written.size() - 2);
-  return time;
+// The time as ISO 8601 has it, to the second, with the offset from UTC,
+// "2026-12-25T16:04:05+01:00". The offset is the local fields read as UTC
+// less the moment: strftime's %z differs by platform (Windows gives the
+// zone's name there).
+std::string IsoTime(const PlayTime& time) {
+  const std::tm& local = time.local;
+  const std::chrono::sys_days day{std::chrono::year(local.tm_year + 1900) /
+                                  std::chrono::month(static_cast<unsigned>(local.tm_mon + 1)) /
+                                  std::chrono::day(static_cast<unsigned>(local.tm_mday))};
+  const long long as_utc = static_cast<long long>(day.time_since_epoch().count()) * 86400 +
+                           local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+  const long long offset_minutes = (as_utc - static_cast<long long>(time.when)) / 60;
+  const long long minutes = offset_minutes < 0 ? -offset_minutes : offset_minutes;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02lld:%02lld",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                local.tm_sec, offset_minutes < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  return text;
 }
 
 // A stored name as the history holds it: UTF-8, its trailing blanks left out.
@@ -109,7 +122,7 @@ RecordedPlay RecordPlay(int record_index, const std::string& drop_path,
   DoorListFile list = OpenDoorListUnlocked();
   // Records past 998 of a longer file belong to no door.
   if (record_index < 0 || record_index >= kRecordCount) Raise(kReadPastEnd);
-  const std::tm now = LocalTimeNow();
+  const PlayTime now = LocalTimeNow();
   const DropFileFacts drop = ReadDropFile(drop_path, request.caller);
   const bool counted = !IsShortRun(request);
   if (counted) {
@@ -121,7 +134,7 @@ RecordedPlay RecordPlay(int record_index, const std::string& drop_path,
   DoorRecord record = list.ReadDoorRecord(record_index);
   record.LastPlayer = drop.caller;
   if (counted) {
-    StampDate(record, now);
+    StampDate(record, now.local);
     ++record.TimesPlayed;
     list.WriteDoorRecord(record_index, record);
   }

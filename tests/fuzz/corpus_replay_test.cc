@@ -22,7 +22,7 @@ constexpr Target kTargets[] = {
     {"door_record", fuzz::FuzzDoorRecord},   {"template", fuzz::FuzzTemplate},
     {"key_decoder", fuzz::FuzzKeyDecoder},   {"board_door_file", fuzz::FuzzBoardDoorFile},
     {"history_line", fuzz::FuzzHistoryLine}, {"history_summary", fuzz::FuzzHistorySummary},
-    {"web_page", fuzz::FuzzWebPage},
+    {"web_page", fuzz::FuzzWebPage},         {"ini_stream", fuzz::FuzzIniStream},
 };
 
 // A broken promise throws here instead of aborting, so the failure names the

@@ -114,6 +114,11 @@ TEST_F(HistoryRunTest, APlayAddsItsLineAfterTheCount) {
   ASSERT_EQ(both.size(), 2u);
   EXPECT_EQ(both[1].door_name, "KEEP");
   EXPECT_FALSE(both[1].seconds);
+  // West of Greenwich the offset is below 0, and whole hours show ":00".
+  for (const auto& [zone, offset] : {std::pair{"TZ=NST3:30", "-03:30"}, {"TZ=UTC", "+00:00"}}) {
+    ASSERT_EQ(Play("1", {zone}).status, 0);
+    EXPECT_TRUE(HistoryEntries().back().time.ends_with(offset)) << HistoryEntries().back().time;
+  }
 }
 
 TEST_F(HistoryRunTest, ManyNodesAtOnceLeaveEveryLineWholeAndTheCountsOfTheList) {
