@@ -37,22 +37,51 @@ bool NamesABoardFile(const ResolvedPath& target, const std::vector<BoardFile>& b
   return false;
 }
 
-}  // namespace
-
-std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config) {
+// The board's own files but the history and its summary.
+std::vector<BoardFile> FilesBesideTheHistory(const BoardConfig& config) {
   std::vector<BoardFile> files = {{".", std::string(kDoorListName)},
                                   {".", std::string(kTemplateName)}};
   const bool sets_anything =
       !config.bulletins.empty() || config.history_kept() || config.door_bulletin_web_page;
   files.push_back({".", std::string(kBoardConfigName), sets_anything});
-  if (config.history_kept()) {
-    files.push_back(BoardFileAt(config.history.path));
-    files.push_back(BoardFileAt(config.history.path + std::string(kSummarySuffix)));
-  }
   for (const ExtraBulletin& bulletin : config.bulletins) {
     files.push_back(BoardFileAt(bulletin.template_path));
   }
   return files;
+}
+
+}  // namespace
+
+std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config) {
+  std::vector<BoardFile> files = FilesBesideTheHistory(config);
+  if (config.history_kept()) {
+    files.push_back(BoardFileAt(config.history.path));
+    files.push_back(BoardFileAt(config.history.path + std::string(kSummarySuffix)));
+  }
+  return files;
+}
+
+void CheckHistoryPaths(const BoardConfig& config) {
+  if (!config.history_kept()) return;
+  const std::string history = config.history.path;
+  const std::string summary = history + std::string(kSummarySuffix);
+  const std::vector<BoardFile> others = FilesBesideTheHistory(config);
+  for (const std::string& path : {history, summary}) {
+    std::optional<ResolvedPath> target;
+    try {
+      target = FollowLinks(path);
+    } catch (const RunError&) {
+      // A link another account planted, say: the append refuses it in its
+      // turn, after the count, which a refusal here would lose.
+      continue;
+    }
+    if (NamesABoardFile(*target, others) || NamesALockFile(target->path)) {
+      RaiseRefusal(kAccessDenied, FileOp::kWrite, target->path,
+                   "the history would be written into one of the board's own files (the door "
+                   "list, doortally.ini or a template) or a lock file",
+                   "name another file in [history] file of " + std::string(kBoardConfigName));
+    }
+  }
 }
 
 ResolvedPath ResolveOutputPath(const std::string& path, const std::vector<BoardFile>& board_files) {

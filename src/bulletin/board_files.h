@@ -32,4 +32,11 @@ std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config);
 // that names a lock file (lock_file.h).
 ResolvedPath ResolveOutputPath(const std::string& path, const std::vector<BoardFile>& board_files);
 
+// Checked before a run changes anything: the history and its summary (a
+// play appends to the one, its trim and every read may replace the other)
+// name none of the board's other files (as ResolveOutputPath tells) nor a
+// lock file, else error 5. A path that cannot be followed is left to the
+// append, which reports it after the count. Nothing while the history is off.
+void CheckHistoryPaths(const BoardConfig& config);
+
 }  // namespace doortally

@@ -55,6 +55,7 @@ void RunPlayMode(const Words& words) {
   const DisplayCodes codes = CodesSetting();
   const int door = ParseDoorNumber(words[1]);
   const BoardConfig config = ReadBoardConfig();
+  CheckHistoryPaths(config);
   request.history = config.history;
   std::vector<Output> outputs = BoardOutputs(words[2], config, kStartupBanner, codes);
   RecordedPlay play = RecordPlay(door - 1, words[0], request);
@@ -78,6 +79,7 @@ void RunPlayMode(const Words& words) {
 void RunBulletinMode(const Words& words) {
   const DisplayCodes codes = CodesSetting();
   const BoardConfig config = ReadBoardConfig();
+  CheckHistoryPaths(config);
   std::vector<Output> outputs = BoardOutputs(words[1], config, kStartupBanner, codes);
   Publish(outputs, std::nullopt, HistoryFiguresOf(config.history));
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "bulletin/board_files.h"
 #include "config/board_config.h"
 #include "console/standard_streams.h"
 #include "doorlist/door_list_file.h"
@@ -351,6 +352,7 @@ std::string ListingText(ListingFormat format, const std::vector<ListedDoor>& doo
 
 void ListDoors(ListingFormat format) {
   const BoardConfig config = ReadBoardConfig();
+  CheckHistoryPaths(config);  // a read may replace the history's summary
   // Before the list is locked, as a play takes its time: the first local
   // time loads the time zone, which must hold up no node.
   const LocalDate today = TodayLocalDate();

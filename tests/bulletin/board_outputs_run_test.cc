@@ -92,11 +92,14 @@ TEST_F(BoardOutputsRunTest, APlayAndBPublishEveryBulletinTheIniNames) {
   EXPECT_NE(ReadFileBytes("names.out").find("KEEP"), std::string::npos);
 }
 
-TEST_F(BoardOutputsRunTest, AnOutputNamingTheBoardsOwnFilesOrAnotherOutputChangesNothing) {
+// So does a history that names one of them: a play would append to it, and
+// its trim and every read replace the file beside it.
+TEST_F(BoardOutputsRunTest, AnOutputOrHistoryNamingTheBoardsOwnFilesOrAnotherOutputChangesNothing) {
   const struct {
     const char* what;
     std::string door_bulletin;
     std::string extra_output;
+    std::string history = "qtplays.jsonl";
   } cases[] = {
       {"doortally.ini", "doors.ans", "doortally.ini"},
       {"doortally.ini in another letter case", "doors.ans", "DoorTally.INI"},
@@ -108,6 +111,10 @@ TEST_F(BoardOutputsRunTest, AnOutputNamingTheBoardsOwnFilesOrAnotherOutputChange
       {"the door bulletin given the further bulletin's template", "extra.ans", "out.ans"},
       {"the door bulletin given doortally.ini", "doortally.ini", "out.ans"},
       {"two outputs on one file", "doors.ans", "./doors.ans"},
+      {"the history in the door list", "doors.ans", "out.ans", "text/../qtdrlist.dat"},
+      {"the history in doortally.ini", "doors.ans", "out.ans", "DOORTALLY.INI"},
+      {"the history in a template", "doors.ans", "out.ans", "extra.ans"},
+      {"the history in the list's lock file", "doors.ans", "out.ans", ".qtdrlist.dat.lock"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,12 +123,11 @@ TEST_F(BoardOutputsRunTest, AnOutputNamingTheBoardsOwnFilesOrAnotherOutputChange
     std::filesystem::create_directory("text");
     WriteFileBytes("extra.ans", "000 AAAAAAAAAAAAAAAAAAAAAAAAA\r\n");
     WriteFileBytes("doors.ans", "old");
-    WriteBoardConfig(
-        "[history]\nfile = qtplays.jsonl\n[bulletin extra]\ntemplate = extra.ans\n"
-        "output = " +
-        c.extra_output + "\n");
+    WriteBoardConfig("[history]\nfile = " + c.history +
+                     "\n[bulletin extra]\ntemplate = extra.ans\noutput = " + c.extra_output + "\n");
     const std::string list = ReadFileBytes("qtdrlist.dat");
     const std::string config = ReadFileBytes("doortally.ini");
+    const std::string extra_template = ReadFileBytes("extra.ans");
     const std::vector<std::string> before = testing::Listing();
     for (const std::vector<std::string>& line :
          {std::vector<std::string>{"node1", "1", c.door_bulletin}, {"/B", c.door_bulletin}}) {
@@ -129,6 +135,7 @@ TEST_F(BoardOutputsRunTest, AnOutputNamingTheBoardsOwnFilesOrAnotherOutputChange
       EXPECT_EQ(run.status, 5) << line[0] << run.error_output;
       EXPECT_TRUE(ReadFileBytes("qtdrlist.dat") == list);  // the play is not recorded either
       EXPECT_EQ(ReadFileBytes("doortally.ini"), config);
+      EXPECT_EQ(ReadFileBytes("extra.ans"), extra_template);
       EXPECT_EQ(ReadFileBytes("doors.ans"), "old");
       EXPECT_EQ(testing::Listing(), before);
     }
