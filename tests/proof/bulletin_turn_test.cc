@@ -322,6 +322,7 @@ TEST(BulletinTurnTest, ABuildShowsAPlayOnlyFromTheSameListAndStillInPlace) {
 // kept), and recorded again only by the build that ends.
 TEST(BulletinTurnTest, ARewriteInPlaceCutShortLeavesNoRecordOfABuild) {
   testing::ScopedTempDir dir;
+  TakeRunWarnings();  // the process's, from tests before this one
   testing::WriteFileBytes("doors.ans", "built");
   const SourceVersion read{7, 70, 12};
   {
