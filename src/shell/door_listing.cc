@@ -286,10 +286,18 @@ std::string ListingJson(const std::vector<ListedDoor>& doors, bool history_kept)
 
 namespace {
 
+// Callers choose their names, and a spreadsheet takes a field that begins
+// with = + - @ (or a tab or CR) for a formula: such a field gets a ' before
+// it, which the spreadsheet shows as text. Scripts that want the names as
+// stored read --json.
 std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const std::string field =
+      !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos
+          ? "'" + text
+          : text;
+  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
   std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  for (char c : field) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 

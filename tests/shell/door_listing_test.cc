@@ -198,6 +198,15 @@ TEST(DoorListingTest, CsvQuotesOnlyTheFieldsThatNeedIt) {
             "SYSOP OF THE NORTHERN LIGHTS\r\n"
             "7,TW2002,0,,,0,0.0,\r\n"
             "42,\"HÖHLE \"\"8\"\", DIE\",12,1999-01-02,JÜRGEN,1,0.1,JÜRGEN\r\n");
+  // A name a spreadsheet would take for a formula is shown as text.
+  const std::vector<ListedDoor> formulas = {
+      {2, "+1 LIFE", 1, "2026-12-24", "=HYPERLINK(\"http://x\",\"click\")", std::nullopt},
+      {3, "@WAR", 1, "2026-12-24", "-=DARK LORD=-", std::nullopt},
+  };
+  EXPECT_EQ(ListingCsv(formulas, false),
+            "door,name,plays,last_played,last_caller\r\n"
+            "2,'+1 LIFE,1,2026-12-24,\"'=HYPERLINK(\"\"http://x\"\",\"\"click\"\")\"\r\n"
+            "3,'@WAR,1,2026-12-24,'-=DARK LORD=-\r\n");
 }
 
 }  // namespace
