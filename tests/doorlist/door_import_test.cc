@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/fault_seam.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

@@ -13,7 +13,7 @@
 #include "files/fault_seam.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
-#include "test_support.h"
+#include "test_files.h"
 #include "text/text_fields.h"
 #include "windows/window_stack.h"
 
