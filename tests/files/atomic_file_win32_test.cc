@@ -4,8 +4,6 @@
 // any where the system does not, holds the move up, which is tried again
 // for the lock's wait and then ends with error 5, the old file kept. A
 // read-only target is error 5 too.
-#include "files/atomic_file.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "files/lock_file.h"
 #include "files/run_error.h"
 #include "test_files.h"

@@ -81,8 +81,8 @@ class HoldingProcess {
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     std::string command = std::string("\"") + DOORTALLY_HOLD_LOCK + "\" .qtdrlist.dat.lock " +
                           std::to_string(seconds);
-    const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process_);
+    const bool started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process_);
     CloseHandle(write_end);
     if (started) {
       std::string said(4, '\0');

@@ -3,8 +3,6 @@
 // "." and ".." steps, for a read, for the bulletin's replace and for the
 // folder a walk ends at; and a symbolic link on the way, which the Windows
 // walk refuses wherever it is (error 5).
-#include "files/path_walk.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,6 +15,7 @@
 #include "files/atomic_file.h"
 #include "files/file.h"
 #include "files/lock_file.h"
+#include "files/path_walk.h"
 #include "files/run_error.h"
 #include "test_files.h"
 
@@ -78,8 +77,9 @@ TEST_F(PathWalkWin32Test, AFolderIsReachedByItsDrivePathAndAMissingOneIsNot) {
   }
   EXPECT_FALSE(WalkToFolder(here_ + "\\bbs\\node2").has_value());
   EXPECT_FALSE(OpenPlainFile(here_ + "\\bbs\\node2\\DOOR.SYS", Access::kRead).has_value());
-  EXPECT_EQ(testing::RunErrorOf([&] { File::Open(here_ + "\\bbs\\node2\\DOOR.SYS", Access::kRead); }),
-            kPathNotFound);
+  EXPECT_EQ(
+      testing::RunErrorOf([&] { File::Open(here_ + "\\bbs\\node2\\DOOR.SYS", Access::kRead); }),
+      kPathNotFound);
 }
 
 TEST_F(PathWalkWin32Test, ABulletinNamedByItsDrivePathIsMadeAndReplacedThere) {
@@ -105,8 +105,8 @@ TEST_F(PathWalkWin32Test, ASymbolicLinkOnTheWayIsErrorFive) {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     GTEST_SKIP() << "this system shows the link as a plain folder, no reparse point (Wine does)";
   }
-  EXPECT_EQ(testing::RunErrorOf([&] { OpenPlainFile(here_ + "\\linked\\node1\\DOOR.SYS",
-                                                    Access::kRead); }),
+  EXPECT_EQ(testing::RunErrorOf(
+                [&] { OpenPlainFile(here_ + "\\linked\\node1\\DOOR.SYS", Access::kRead); }),
             kAccessDenied);
   EXPECT_EQ(testing::RunErrorOf([&] { WalkToFolder("linked\\node1"); }), kAccessDenied);
 }
