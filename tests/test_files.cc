@@ -57,6 +57,13 @@ std::vector<std::string> Listing(const std::string& dir) {
   return names;
 }
 
+bool NamesDifferByCase() {
+  WriteFileBytes("case-probe", "");
+  const bool differ = !FileExists("CASE-PROBE");
+  std::filesystem::remove("case-probe");
+  return differ;
+}
+
 std::string Repeat(std::string_view text, int count) {
   std::string repeated;
   for (int i = 0; i < count; ++i) repeated += text;

@@ -40,6 +40,9 @@ bool FileExists(const std::string& path);
 std::vector<std::string> Listing(const std::string& dir = ".");
 // True for the name of such a lock file.
 bool IsLockFileName(std::string_view name);
+// False where the file system takes names that differ only in letter case
+// for one (Windows'): asked in the current folder.
+bool NamesDifferByCase();
 // `text` written `count` times.
 std::string Repeat(std::string_view text, int count);
 

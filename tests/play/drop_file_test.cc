@@ -176,9 +176,7 @@ TEST(DropFileTest, TheNodeLineGivesTheNodeOrNothing) {
 // or one that is gone, is error 3 (never the folder's older drop file).
 TEST(DropFileTest, ADropFileNamedItselfIsTheOneRead) {
   testing::ScopedTempDir dir;
-  // Files whose names differ only in case, which Windows takes for one.
-  testing::WriteFileBytes("probe", "");
-  if (testing::FileExists("PROBE")) GTEST_SKIP() << "this file system does not tell names by case";
+  if (!testing::NamesDifferByCase()) GTEST_SKIP() << "this file system does not tell names by case";
   std::filesystem::create_directory("node");
   testing::WriteFileBytes("node/DOOR.SYS", testing::DropFileBytes("old caller"));
   testing::WriteFileBytes("node/door32.sys", Door32("Ada Lovelace", "countess", "\n"));
