@@ -1,8 +1,7 @@
 // Locks on Windows: LockFileEx on the whole file, held by an open handle.
 // Another handle sees them as another node's lock, in this process and from
-// another one (doortally_hold_lock.exe); a change of kind on one handle
-// leaves no moment in which a second gets in; a wait past the lock's time
-// is error 5.
+// another one (doortally_hold_lock.exe); a change of kind on one handle is
+// seen as that kind at once; a wait past the lock's time is error 5.
 #include <gtest/gtest.h>
 #include <windows.h>
 
