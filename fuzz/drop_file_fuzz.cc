@@ -1,26 +1,23 @@
-#include <unistd.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "files/file.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "play/drop_file.h"
+#include "private_folder.h"
 
 namespace doortally::fuzz {
 
 // The bytes become a DOOR.SYS in a private directory, read as a play reads it.
 int FuzzDropFile(const std::uint8_t* data, std::size_t size) {
-  static const std::string directory = [] {
-    std::string pattern = "/tmp/doortally-fuzz-XXXXXX";
-    FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
-    return pattern;
-  }();
+  static const std::string directory = MakePrivateFolder("doortally-fuzz-");
   // Registered after `directory` exists, so it runs before it is destroyed.
   static const bool cleanup_registered = std::atexit([] {
-                                           unlink((directory + "/DOOR.SYS").c_str());
-                                           rmdir(directory.c_str());
+                                           std::error_code ignored;
+                                           std::filesystem::remove_all(directory, ignored);
                                          }) == 0;
   FUZZ_CHECK(cleanup_registered);
   const std::string path = directory + "/DOOR.SYS";

@@ -1,8 +1,8 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bulletin/row_line.h"
@@ -11,6 +11,7 @@
 #include "files/line_reader.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "private_folder.h"
 
 namespace doortally::fuzz {
 
@@ -19,15 +20,13 @@ namespace doortally::fuzz {
 // way alike) and blanked as a leftover, and the whole template checked as
 // --check checks it.
 int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = [] {
-    std::string pattern = "/tmp/doortally-fuzz-template-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    FUZZ_CHECK(fd >= 0);
-    close(fd);
-    return pattern;
-  }();
-  // Registered after `path` exists, so it runs before `path` is destroyed.
-  static const bool cleanup_registered = std::atexit([] { unlink(path.c_str()); }) == 0;
+  static const std::string directory = MakePrivateFolder("doortally-fuzz-template-");
+  static const std::string path = directory + "/template";
+  // Registered after `directory` exists, so it runs before it is destroyed.
+  static const bool cleanup_registered = std::atexit([] {
+                                           std::error_code ignored;
+                                           std::filesystem::remove_all(directory, ignored);
+                                         }) == 0;
   FUZZ_CHECK(cleanup_registered);
   RecordBytes bytes{};
   const std::size_t record_size = std::min(size, bytes.size());

@@ -1,77 +1,37 @@
 #include "bulletin/bulletin_builder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bulletin/bulletin_builder_fixture.h"
 #include "bulletin/row_line.h"
 #include "files/break_flag.h"
 #include "files/line_reader.h"
 #include "files/run_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
 
+using testing::BulletinBuilderTest;
 using testing::DoorListBytes;
 using testing::DoorListWithNames;
+using testing::kBanner;
+using testing::kBlankRow;
+using testing::kBulletin;
+using testing::kClosingLine;
+using testing::kRow;
+using testing::Lines;
 using testing::Listing;
+using testing::Names;
 using testing::ReadFileBytes;
+using testing::Row;
 using testing::RunErrorOf;
-using testing::ScopedTempDir;
 using testing::TestDataPath;
 using testing::WriteFileBytes;
-
-constexpr std::string_view kBanner = "BANNER";
-const std::string kClosingLine = "   BANNER\r\n";
-const std::string kBulletin = "bulletin.ans";
-
-// A row line that shows only the number and the name: "[ 1 |NAME...]".
-const std::string kRow = "[000|" + std::string(kNamePlaceholder) + "]";
-
-std::string Row(int door, const std::string& name) {
-  const std::string number = door < 10 ? " " + std::to_string(door) + " " : std::to_string(door);
-  return "[" + (number.size() < 3 ? number + " " : number) + "|" + name +
-         std::string(25 - name.size(), ' ') + "]";
-}
-const std::string kBlankRow = "[   |" + std::string(25, ' ') + "]";
-
-// The lines, each ended with CR LF, as the bulletin holds them.
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::vector<std::string> Names(int count) {
-  std::vector<std::string> names;
-  for (int door = 1; door <= count; ++door) names.push_back("DOOR " + std::to_string(door));
-  return names;
-}
-
-class BulletinBuilderTest : public ::testing::Test {
- protected:
-  void SetUp() override { UseDoors(Names(5)); }
-
-  void UseDoors(const std::vector<std::string>& names) {
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames(names)));
-  }
-  std::string Build(const std::string& template_bytes) {
-    WriteFileBytes("qtbull.ans", template_bytes);
-    BuildBulletin(kBulletin, kBanner);
-    return ReadFileBytes(kBulletin);
-  }
-  // Runs the builder expecting run-time error `code`.
-  void ExpectError(int code) {
-    EXPECT_EQ(RunErrorOf([] { BuildBulletin(kBulletin, kBanner); }), code);
-  }
-
-  ScopedTempDir dir_;
-};
 
 TEST_F(BulletinBuilderTest, TemplateRepeatsAroundEachGroupOfRowsAndLeftoversAreBlanked) {
   // Doors 1 to 5 in use, door 6 free.
@@ -233,67 +193,6 @@ TEST_F(BulletinBuilderTest, BreakStopsTheWriteAndLeavesTheOldBulletin) {
   g_break_requested = 0;
   EXPECT_EQ(ReadFileBytes(kBulletin), "old");
   EXPECT_EQ(Listing(), (std::vector<std::string>{kBulletin, "qtbull.ans", "qtdrlist.dat"}));
-}
-
-TEST_F(BulletinBuilderTest, ExistingBulletinKeepsItsModeAndANewOneFollowsTheUmask) {
-  WriteFileBytes("qtbull.ans", Lines({kRow}));
-  WriteFileBytes(kBulletin, "old");
-  chmod(kBulletin.c_str(), 0604);
-  BuildBulletin(kBulletin, kBanner);
-  struct stat info;
-  ASSERT_EQ(stat(kBulletin.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0604u);
-
-  // A new one takes 0666 less the umask, so a group may share it.
-  for (const auto& [mask, mode] : testing::kUmaskModes) {
-    std::filesystem::remove("new.ans");
-    const mode_t previous = umask(mask);
-    BuildBulletin("new.ans", kBanner);
-    umask(previous);
-    ASSERT_EQ(stat("new.ans", &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
-  }
-}
-
-TEST_F(BulletinBuilderTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
-  UseDoors(Names(1));
-  std::filesystem::create_directory("www");
-  WriteFileBytes("www/doors.ans", "old");
-  std::filesystem::create_symlink("www/doors.ans", kBulletin);
-  Build(Lines({kRow}));
-  EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
-  EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
-  // A relative target is taken from the link's own folder (here of one
-  // letter), not the current one.
-  std::filesystem::create_directory("o");
-  std::filesystem::create_symlink("../www/doors.ans", "o/bull.ans");
-  WriteFileBytes("www/doors.ans", "old");
-  BuildBulletin("o/bull.ans", kBanner);
-  EXPECT_TRUE(std::filesystem::is_symlink("o/bull.ans"));
-  EXPECT_EQ(ReadFileBytes("www/doors.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
-}
-
-// A chain of 39 links is followed to the file at its end; two links that name
-// each other are a path that leads nowhere (error 3), and nothing is left.
-TEST_F(BulletinBuilderTest, ChainsOfLinksAreFollowedAndALoopIsPathNotFound) {
-  UseDoors(Names(1));
-  WriteFileBytes("target.ans", "old");
-  std::string next = "target.ans";
-  for (int link = 1; link < 39; ++link) {
-    const std::string name = "link" + std::to_string(link);
-    std::filesystem::create_symlink(next, name);
-    next = name;
-  }
-  std::filesystem::create_symlink(next, kBulletin);
-  Build(Lines({kRow}));
-  EXPECT_EQ(ReadFileBytes("target.ans"), Lines({Row(1, "DOOR 1"), ""}) + kClosingLine);
-  EXPECT_TRUE(std::filesystem::is_symlink(kBulletin));
-
-  std::filesystem::remove(kBulletin);
-  std::filesystem::create_symlink("loop.ans", kBulletin);
-  std::filesystem::create_symlink(kBulletin, "loop.ans");
-  ExpectError(kPathNotFound);
-  for (const std::string& name : testing::Listing()) EXPECT_NE(name.front(), '.') << name;
 }
 
 }  // namespace

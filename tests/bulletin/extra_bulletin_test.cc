@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bulletin/extra_rows.h"
-#include "test_support.h"
+#include "test_files.h"
 #include "text/cp437.h"
 
 namespace doortally {

@@ -1,16 +1,16 @@
 #include "doorlist/door_import.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "files/fault_seam.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
@@ -127,13 +127,12 @@ TEST(DoorImportTest, AListWithNoNewNameIsNotWritten) {
   testing::ScopedTempDir dir;
   testing::WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"KEEP"})));
   // Dated long ago, so that any write would show in the date.
-  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, "qtdrlist.dat", long_ago, 0), 0);
+  const std::filesystem::file_time_type long_ago =
+      std::filesystem::last_write_time("qtdrlist.dat") - std::chrono::hours(20 * 365 * 24);
+  std::filesystem::last_write_time("qtdrlist.dat", long_ago);
 
   EXPECT_TRUE(PlaceDoorNames(Stored({"keep", "Keep  "})).placed.empty());
-  struct stat now {};
-  ASSERT_EQ(stat("qtdrlist.dat", &now), 0);
-  EXPECT_EQ(now.st_mtim.tv_sec, 946684800);
+  EXPECT_EQ(std::filesystem::last_write_time("qtdrlist.dat"), long_ago);
 }
 
 // Every system call of an import failed in turn, with EIO and with ENOSPC:

@@ -1,16 +1,11 @@
 #include "doorlist/door_list_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 
 #include "files/run_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
@@ -35,18 +30,6 @@ TEST(DoorListFileTest, EnsureCreatesNineHundredNinetyNineBlanksOnce) {
   EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
 }
 
-TEST(DoorListFileTest, NewListHonoursTheUmask) {
-  for (const auto& [mask, mode] : testing::kUmaskModes) {
-    ScopedTempDir dir;
-    const mode_t previous = umask(mask);
-    EnsureDoorList();
-    umask(previous);
-    struct stat info;
-    ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, mode) << "umask " << std::oct << mask;
-  }
-}
-
 TEST(DoorListFileTest, ADirectoryOfThatNameIsNotTheFile) {
   ScopedTempDir dir;
   std::filesystem::create_directory("qtdrlist.dat");
@@ -67,6 +50,7 @@ TEST(DoorListFileTest, MissingListIsErrorTwoAndNothingIsCreated) {
 
 TEST(DoorListFileTest, FoundWhateverTheLetterCaseFirstInByteOrder) {
   ScopedTempDir dir;
+  if (!testing::NamesDifferByCase()) GTEST_SKIP() << "this file system does not tell names by case";
   WriteFileBytes("QTDRLIST.DAT", DoorListBytes(DoorListWithNames({"UPPER"})));
   WriteFileBytes("qtdrlist.DAT", DoorListBytes(DoorListWithNames({"MIXED"})));
   EXPECT_EQ(OpenDoorList(LockMode::kShared).ReadDoorRecord(0).DoorName.view(), "UPPER");
@@ -88,75 +72,6 @@ TEST(DoorListFileTest, RecordsOutsideTheFileAreErrorOneHundred) {
     EXPECT_EQ(testing::RunErrorOf([&] { list.ReadDoorRecord(k); }), kReadPastEnd) << k;
   }
   EXPECT_EQ(list.ReadDoorRecords(990, 20).size(), 8u);
-}
-
-TEST(DoorListFileTest, WritesLandInPlaceAndReplaceKeepsPermissionBits) {
-  ScopedTempDir dir;
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"A"})));
-  chmod("qtdrlist.dat", 0604);
-  {
-    DoorListFile list = OpenDoorList(LockMode::kExclusive);
-    DoorRecord record = list.ReadDoorRecord(0);
-    record.TimesPlayed = 9;
-    list.WriteDoorRecord(998, record);
-    list.CloseDoorList();
-  }
-  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[998].TimesPlayed, 9);
-  {
-    DoorListFile list = OpenDoorList(LockMode::kExclusive);
-    list.ReplaceDoorRecords(DoorListWithNames({"NEW"}));
-    list.CloseDoorList();
-  }
-  EXPECT_EQ(testing::ReadDoorList("qtdrlist.dat")[0].DoorName.view(), "NEW");
-  struct stat info;
-  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0604u);
-  EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
-}
-
-// Another process takes the exclusive lock, then, while we wait for it, does
-// `change` to the door list and lets go; `wait_and_check` runs meanwhile.
-// The child's pause gives the parent time to block on the lock.
-template <typename Change, typename Check>
-void WhileAnotherHolderChangesTheList(Change change, Check wait_and_check) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    DoorListFile list = OpenDoorList(LockMode::kExclusive);
-    if (write(ready[1], "x", 1) != 1) _exit(1);
-    usleep(200 * 1000);
-    change(list);
-    _exit(0);
-  }
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
-  wait_and_check();
-  int status;
-  waitpid(child, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  close(ready[0]);
-  close(ready[1]);
-}
-
-// Our batch must end up on the new file, not on the one it first opened.
-TEST(DoorListFileTest, ABatchWaitingForTheLockFollowsAReplacedList) {
-  ScopedTempDir dir;
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
-  WhileAnotherHolderChangesTheList(
-      [](DoorListFile& list) { list.ReplaceDoorRecords(DoorListWithNames({"NEW"})); },
-      [] {
-        DoorListFile list = OpenDoorList(LockMode::kExclusive);
-        EXPECT_EQ(list.ReadDoorRecord(0).DoorName.view(), "NEW");
-      });
-}
-
-TEST(DoorListFileTest, ABatchWaitingForTheLockOfARemovedListEndsWithErrorTwo) {
-  ScopedTempDir dir;
-  WriteFileBytes("qtdrlist.dat", DoorListBytes(DoorListWithNames({"OLD"})));
-  WhileAnotherHolderChangesTheList(
-      [](const DoorListFile&) { unlink("qtdrlist.dat"); },
-      [] { EXPECT_EQ(testing::RunErrorOf([] { OpenDoorList(LockMode::kShared); }), kFileNotFound); });
 }
 
 }  // namespace

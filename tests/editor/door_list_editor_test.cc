@@ -18,7 +18,7 @@
 #include "fake_terminal.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
-#include "test_support.h"
+#include "test_files.h"
 #include "text/text_fields.h"
 
 namespace doortally {

@@ -7,7 +7,7 @@
 
 #include "fake_terminal.h"
 #include "screen_dump.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

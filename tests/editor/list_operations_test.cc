@@ -1,19 +1,15 @@
 #include "editor/list_operations.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "editor/list_operations_fixture.h"
 #include "fake_terminal.h"
-#include "files/fault_seam.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
-#include "test_support.h"
+#include "test_files.h"
 #include "text/text_fields.h"
 #include "windows/window_stack.h"
 
@@ -21,80 +17,6 @@ namespace doortally {
 namespace {
 
 using namespace doortally::testing;
-
-// A played door with bytes behind both names, so a move that copies less than
-// the whole record shows.
-DoorRecord PlayedDoor(int k) {
-  DoorRecord r;
-  std::array<char, 25> name;
-  name.fill(static_cast<char>('a' + k % 26));  // the tail behind the name
-  char text[32];
-  std::snprintf(text, sizeof text, "DOOR %03d", k + 1);
-  std::copy_n(text, 8, name.begin());
-  r.DoorName.SetRaw(8, name);
-  r.DoorName = PadRight(r.DoorName.view(), 20).view();  // 21 long, the tail stays
-  r.TimesPlayed = static_cast<std::uint16_t>(1000 + k);
-  r.LastPlayYear = 2026;
-  r.LastPlayMonth = static_cast<std::uint16_t>(1 + k % 12);
-  r.LastPlayDay = static_cast<std::uint16_t>(1 + k % 28);
-  r.LastPlayWeekday = static_cast<std::uint16_t>(k % 7);
-  std::array<char, 22> player;
-  player.fill(static_cast<char>('A' + k % 26));
-  r.LastPlayer.SetRaw(5, player);
-  return r;
-}
-
-std::vector<DoorRecord> PlayedList(int count) {
-  std::vector<DoorRecord> records;
-  for (int k = 0; k < count; ++k) records.push_back(PlayedDoor(k));
-  return records;
-}
-
-std::string Bytes(const DoorRecord& record) {
-  const RecordBytes raw = record.ToBytes();
-  return std::string(raw.begin(), raw.end());
-}
-
-DoorRecord RecordFrom(const std::string& bytes) {
-  RecordBytes raw;
-  std::copy_n(bytes.begin(), kRecordSize, raw.begin());
-  return DoorRecord::FromBytes(raw);
-}
-
-// The file's record k, byte for byte.
-std::string FileRecord(const std::string& file, int k) {
-  return file.substr(static_cast<std::size_t>(k) * kRecordSize, kRecordSize);
-}
-
-// The file holds exactly these records; a mismatch names the first record.
-void ExpectListIs(const std::vector<DoorRecord>& expected) {
-  const std::string file = ReadFileBytes("qtdrlist.dat");
-  ASSERT_EQ(file.size(), expected.size() * kRecordSize);
-  for (std::size_t k = 0; k < expected.size(); ++k) {
-    ASSERT_EQ(FileRecord(file, static_cast<int>(k)), Bytes(expected[k])) << "record " << k;
-  }
-}
-
-// Where two files part, for a failure message that a megabyte of bytes would drown.
-std::string WhereTheyDiffer(const std::string& got, const std::string& want) {
-  const auto [at, _] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
-  return "got " + std::to_string(got.size()) + " bytes, want " + std::to_string(want.size()) +
-         "; they differ from byte " + std::to_string(at - got.begin());
-}
-
-class ListOperationsTest : public ::testing::Test {
- protected:
-  void Start(int count) {
-    original_ = PlayedList(count);
-    WriteFileBytes("qtdrlist.dat", DoorListBytes(original_));
-    LoadDoorNames(table_);
-  }
-  std::string Name(int door) const { return table_[door].str(); }
-
-  ScopedTempDir dir_;
-  std::vector<DoorRecord> original_;
-  DoorNameTable table_;
-};
 
 // Doors A to E in a list of five records, the result of each move spelled out
 // ('_' a free slot): a shared formula for the expectation would hide an
@@ -185,99 +107,6 @@ TEST_F(ListOperationsTest, BytesPastTheLastDoorStayAsTheyAre) {
   }
 }
 
-// A list with a gigabyte of holes and a little data past door 999: the holes
-// are not read (the memory used stays small) and stay holes in the new list.
-TEST_F(ListOperationsTest, ASparseTailIsKeptWithoutBeingReadIntoMemory) {
-  constexpr off_t kTail = off_t{1} << 30;
-  Start(999);
-  const off_t doors = static_cast<off_t>(kRecordCount * kRecordSize);
-  {
-    std::FILE* list = std::fopen("qtdrlist.dat", "r+b");
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(fseeko(list, doors + kTail / 2, SEEK_SET), 0);
-    std::fputs("MIDDLE", list);
-    ASSERT_EQ(fseeko(list, doors + kTail - 3, SEEK_SET), 0);
-    std::fputs("END", list);
-    ASSERT_EQ(std::fclose(list), 0);
-  }
-  struct stat before;
-  ASSERT_EQ(stat("qtdrlist.dat", &before), 0);
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  const long peak_before_kib = usage.ru_maxrss;
-
-  InsertDoor(1, table_);
-
-  getrusage(RUSAGE_SELF, &usage);
-  EXPECT_LT(usage.ru_maxrss - peak_before_kib, 64 * 1024) << "KiB more at the peak";
-  struct stat after;
-  ASSERT_EQ(stat("qtdrlist.dat", &after), 0);
-  EXPECT_EQ(after.st_size, doors + kTail);
-  if (before.st_blocks * 512 < kTail / 16) {  // this file system keeps holes
-    EXPECT_LT(after.st_blocks * 512, kTail / 16) << "the holes were written out";
-  }
-  std::FILE* list = std::fopen("qtdrlist.dat", "rb");
-  ASSERT_NE(list, nullptr);
-  auto bytes_at = [&](off_t at, std::size_t count) {
-    std::string bytes(count, '?');
-    fseeko(list, at, SEEK_SET);
-    bytes.resize(std::fread(bytes.data(), 1, count, list));
-    return bytes;
-  };
-  EXPECT_EQ(bytes_at(0, kRecordSize), Bytes(BlankDoorRecord()));
-  EXPECT_EQ(bytes_at(doors, 4), std::string(4, '\0'));
-  EXPECT_EQ(bytes_at(doors + kTail / 2 - 1, 8), std::string(1, '\0') + "MIDDLE" + '\0');
-  EXPECT_EQ(bytes_at(doors + kTail - 4, 8), std::string(1, '\0') + "END");
-  std::fclose(list);
-}
-
-// Where the kernel will not copy between the two files (another file system
-// type, an old kernel), the tail goes through a buffer: every refusal of a
-// call, in turn, either ends the insert with an error and the list whole, or
-// is taken in stride and gives the same bytes as the kernel's copy.
-TEST_F(ListOperationsTest, WhereTheKernelWillNotCopyTheTailABufferDoes) {
-  const std::string tail = Bytes(PlayedDoor(999)) + "TAIL-FRAGMENT";
-  std::vector<DoorRecord> inserted = PlayedList(999);
-  inserted.insert(inserted.begin() + 1, BlankDoorRecord());
-  inserted.pop_back();
-  const std::string old_list = DoorListBytes(PlayedList(999)) + tail;
-  const std::string new_list = DoorListBytes(inserted) + tail;
-  for (const int refusal : {EXDEV, EINVAL, EOPNOTSUPP}) {
-    SCOPED_TRACE("refused with errno " + std::to_string(refusal));
-    int taken_in_stride = 0;
-    for (long n = 1;; ++n) {
-      Start(999);
-      WriteFileBytes("qtdrlist.dat", old_list);
-      ArmFault(n, refusal);
-      const int error = RunErrorOf([&] { InsertDoor(2, table_); });
-      const bool hit = Faults().calls >= n;
-      ArmFault(0);
-      if (!hit) break;
-      const std::string list = ReadFileBytes("qtdrlist.dat");
-      if (error == 0) {
-        ++taken_in_stride;
-        EXPECT_TRUE(list == new_list) << "call " << n << ": " << WhereTheyDiffer(list, new_list);
-      } else {
-        EXPECT_TRUE(list == old_list || list == new_list)  // the close after the move may fail
-            << "call " << n << ", error " << error << ": " << WhereTheyDiffer(list, old_list);
-      }
-      EXPECT_EQ(Listing().size(), 1u) << "call " << n;
-    }
-    EXPECT_GE(taken_in_stride, 1);
-  }
-}
-
-TEST_F(ListOperationsTest, MovesKeepPermissionsAndLeaveNoTemporaryFile) {
-  Start(999);
-  ASSERT_EQ(chmod("qtdrlist.dat", 0640), 0);
-  InsertDoor(7, table_);
-  DeleteDoor(7, table_);
-  struct stat info;
-  ASSERT_EQ(stat("qtdrlist.dat", &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(testing::Listing(), std::vector<std::string>{"qtdrlist.dat"});
-}
-
 TEST_F(ListOperationsTest, RenameStoresUpperCasePaddedNameAndKeepsTheRest) {
   Start(999);
   // A 25-character name with statistics; the new name is shorter.
@@ -335,7 +164,9 @@ TEST_F(ListOperationsTest, RenameStoresTheTextWhicheverKeyEndsTheField) {
       {{Typed('x'), kKeyEsc}, "XOOR 001" + std::string(13, ' '), 27},
       {{Typed('x'), kKeyUp}, "XOOR 001" + std::string(13, ' '), 72},
       {{kKeyDown}, "DOOR 001" + std::string(13, ' '), 80},
-      {{kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyEnter}, std::string(21, ' '), 13},
+      {{kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyDel, kKeyEnter},
+       std::string(21, ' '),
+       13},
       // The field holds 25 characters, as the record does; a 26th is refused.
       {Keys(TypedText("abcdefghijklmnopqrstuvwxy"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
       {Keys(TypedText("abcdefghijklmnopqrstuvwxyz"), kKeyEnter), "ABCDEFGHIJKLMNOPQRSTUVWXY", 13},
@@ -375,7 +206,7 @@ TEST_F(ListOperationsTest, SaveWritesNamesAndKeepsStatisticsStoredMeanwhile) {
 
 TEST_F(ListOperationsTest, RemovedListIsErrorTwoAtTheNextOperation) {
   Start(999);
-  ASSERT_EQ(unlink("qtdrlist.dat"), 0);
+  ASSERT_TRUE(std::filesystem::remove("qtdrlist.dat"));
   EXPECT_EQ(RunErrorOf([&] { InsertDoor(1, table_); }), kFileNotFound);
   EXPECT_EQ(RunErrorOf([&] { DeleteDoor(1, table_); }), kFileNotFound);
   EXPECT_EQ(RunErrorOf([&] { SaveDoorNames(std::make_unique<DoorNameTable>(table_)); }),

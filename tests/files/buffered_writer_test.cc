@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

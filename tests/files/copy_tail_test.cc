@@ -9,7 +9,7 @@
 
 #include "files/fault_seam.h"
 #include "files/file.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
@@ -50,7 +50,11 @@ TEST(CopyTailTest, TheTailLandsWhereAskedInTheKernelOrThroughABuffer) {
       EXPECT_EQ(ReadFileBytes("to"), expected)
           << "from " << row.offset << " to " << row.to_offset << ", call " << fail_at;
     }
-    EXPECT_GE(buffered, 1) << "from " << row.offset << " to " << row.to_offset;
+    // Windows copies through the buffer alone: a refused call there is an
+    // error, with nothing to take over.
+    if (!testing::kWindowsBuild) {
+      EXPECT_GE(buffered, 1) << "from " << row.offset << " to " << row.to_offset;
+    }
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "files/file_posix.h"
 #include "files/run_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

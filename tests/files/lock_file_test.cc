@@ -11,7 +11,7 @@
 #include <string>
 
 #include "files/run_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "files/account_names.h"
 #include "files/system_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "files/run_error.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
@@ -39,10 +40,21 @@ TEST_F(FuzzCorpusTest, EveryCorpusKeepsEveryPromise) {
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
       const std::string bytes = testing::ReadFileBytes(entry.path().string());
+      ++inputs;
+      // The Windows build has no INI reader: it refuses the boards' INI
+      // files with error 5 (ini_unavailable_win32.cc).
+      if (testing::kWindowsBuild && target.entry == fuzz::FuzzBoardDoorFile &&
+          entry.path().extension() == ".ini") {
+        EXPECT_EQ(testing::RunErrorOf([&] {
+                    target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+                  }),
+                  kAccessDenied)
+            << entry.path();
+        continue;
+      }
       EXPECT_NO_THROW(
           target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
           << entry.path();
-      ++inputs;
     }
     EXPECT_GT(inputs, 0) << "no corpus for " << target.name;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/run_error.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
@@ -176,6 +176,7 @@ TEST(DropFileTest, TheNodeLineGivesTheNodeOrNothing) {
 // or one that is gone, is error 3 (never the folder's older drop file).
 TEST(DropFileTest, ADropFileNamedItselfIsTheOneRead) {
   testing::ScopedTempDir dir;
+  if (!testing::NamesDifferByCase()) GTEST_SKIP() << "this file system does not tell names by case";
   std::filesystem::create_directory("node");
   testing::WriteFileBytes("node/DOOR.SYS", testing::DropFileBytes("old caller"));
   testing::WriteFileBytes("node/door32.sys", Door32("Ada Lovelace", "countess", "\n"));

@@ -26,7 +26,7 @@
 #include "files/run_error.h"
 #include "play/play_recording.h"
 #include "shell/banner.h"
-#include "test_support.h"
+#include "test_files.h"
 #include "windows/window_stack.h"
 
 namespace doortally {
@@ -160,6 +160,7 @@ void ExpectEveryInterruptedCallIsTakenInStride(Operation operation) {
 }
 
 TEST(FaultSeamTest, EveryInterruptedCallOfAPlayARenameAnInsertOrADeleteIsMadeAgain) {
+  if (testing::kWindowsBuild) GTEST_SKIP() << "Windows calls are never interrupted (EINTR)";
   const auto rename = [] {
     DoorNameTable table;
     LoadDoorNames(table);

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "test_support.h"
+#include "test_files.h"
 #include "tmux_pane.h"
 
 namespace doortally {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {

@@ -1,28 +1,14 @@
-// Shared by the web page's tests: the example board after a play, and the
-// text of a page's screen, to compare with what the bulletin's own bytes
-// say: the <pre>, its rows without tags, and the rows a plain reading of
-// simple ANSI art gives.
+// Shared by the web page's tests: the text of a page's screen, to compare
+// with what the bulletin's own bytes say: the <pre>, its rows without tags,
+// and the rows a plain reading of simple ANSI art gives.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "test_support.h"
 #include "text/cp437.h"
 
 namespace doortally::testing {
-
-// The example board (a dozen doors, its five-row template, node1's DOOR.SYS)
-// in the current folder, with doors.ans, the bulletin of one play of door 7.
-inline void PlayOnTheExampleBoard() {
-  std::filesystem::copy(DOORTALLY_TEST_DATA "/../../example/board", ".",
-                        std::filesystem::copy_options::recursive);
-  const RunResult play = RunDoorTallyBinary({"node1", "7", "doors.ans"});
-  ASSERT_EQ(play.status, 0) << play.error_output;
-}
 
 // What the page's <pre> holds, the rows of the screen.
 inline std::string PreOf(const std::string& page) {

@@ -18,6 +18,7 @@
 
 #include "test_support.h"
 #include "text/cp437.h"
+#include "web/example_play.h"
 #include "web/page_fixtures.h"
 
 namespace doortally {

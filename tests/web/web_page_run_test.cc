@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "web/example_play.h"
 #include "web/page_fixtures.h"
 
 namespace doortally {

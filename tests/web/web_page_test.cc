@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "test_support.h"
+#include "test_files.h"
 #include "text/cp437.h"
 #include "web/ansi_screen.h"
 #include "web/page_fixtures.h"

@@ -8,7 +8,7 @@
 #include "fake_terminal.h"
 #include "files/run_error.h"
 #include "screen_dump.h"
-#include "test_support.h"
+#include "test_files.h"
 
 namespace doortally {
 namespace {
