@@ -13,13 +13,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The Windows build has no INI reader (ini_unavailable_win32.cc): there an
-// INI text is refused with error 5, which is what its tests expect.
-bool RefusedHere(BoardDoorFile format) {
-  return testing::kWindowsBuild &&
-         (format == BoardDoorFile::kSynchronet || format == BoardDoorFile::kMagicka);
-}
-
 // Every fixture lists the same doors, one of them without a name.
 const Names kFixtureNames = {"Legend of the Red Dragon", "Trade Wars 2002", "Barren Réalm",
                              "Drachenhöhle ✓"};
@@ -46,10 +39,6 @@ TEST(BoardDoorFilesTest, EachFixtureGivesItsNamesInTheFilesOrder) {
   for (const char* name : {"xtrn.ini", "chains.json", "doors.ini", "doors.toml"}) {
     const std::string text = testing::ReadFileBytes(testing::TestDataPath("import/") + name);
     const BoardDoorFile format = *BoardDoorFileNamed(name);
-    if (RefusedHere(format)) {
-      EXPECT_EQ(testing::RunErrorOf([&] { BoardDoorNames(format, text); }), kAccessDenied) << name;
-      continue;
-    }
     EXPECT_EQ(BoardDoorNames(format, text), kFixtureNames) << name;
   }
 }
@@ -74,11 +63,6 @@ TEST(BoardDoorFilesTest, IniLinesAreReadAsBoardsWriteThem) {
       {"\xEF\xBB\xBF; doors\n[prog:A:B]\n# note\nname=X\n", {"X"}, {"prog:A:B"}},
   };
   for (const auto& c : cases) {
-    if (RefusedHere(BoardDoorFile::kSynchronet)) {
-      EXPECT_EQ(testing::RunErrorOf([&] { SynchronetDoorNames(c.text); }), kAccessDenied);
-      EXPECT_EQ(testing::RunErrorOf([&] { MagickaDoorNames(c.text); }), kAccessDenied);
-      continue;
-    }
     EXPECT_EQ(SynchronetDoorNames(c.text), c.synchronet) << c.text;
     EXPECT_EQ(MagickaDoorNames(c.text), c.magicka) << c.text;
   }
@@ -120,10 +104,6 @@ TEST(BoardDoorFilesTest, ADamagedFileSaysWhereAndWhat) {
        "LINE 2: NOT TOML: "},
   };
   for (const auto& c : cases) {
-    if (RefusedHere(c.format)) {
-      EXPECT_EQ(testing::RunErrorOf([&] { BoardDoorNames(c.format, c.text); }), kAccessDenied);
-      continue;
-    }
     try {
       BoardDoorNames(c.format, c.text);
       ADD_FAILURE() << c.text << ": read";

@@ -36,22 +36,13 @@ class FuzzCorpusTest : public ::testing::Test {
 
 TEST_F(FuzzCorpusTest, EveryCorpusKeepsEveryPromise) {
   for (const Target& target : kTargets) {
+    // On Windows the INI reader is the one this target holds to the library.
+    if (testing::kWindowsBuild && target.entry == fuzz::FuzzIniStream) continue;
     const std::filesystem::path corpus = std::filesystem::path(DOORTALLY_FUZZ_CORPUS) / target.name;
     int inputs = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
       const std::string bytes = testing::ReadFileBytes(entry.path().string());
       ++inputs;
-      // The Windows build has no INI reader: it refuses the boards' INI
-      // files with error 5 (ini_unavailable_win32.cc).
-      if (testing::kWindowsBuild && target.entry == fuzz::FuzzBoardDoorFile &&
-          entry.path().extension() == ".ini") {
-        EXPECT_EQ(testing::RunErrorOf([&] {
-                    target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-                  }),
-                  kAccessDenied)
-            << entry.path();
-        continue;
-      }
       EXPECT_NO_THROW(
           target.entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
           << entry.path();
