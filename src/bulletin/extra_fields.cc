@@ -61,11 +61,17 @@ std::string BarText(long long value, long long top) {
   return FitWidth(bar, kHalves / 2);
 }
 
+long long TenthsOfAnHour(long long seconds) { return (std::max(seconds, 0LL) + 180) / 360; }
+
+std::string HoursText(long long seconds) {
+  const long long tenths = TenthsOfAnHour(seconds);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
 std::string HoursField(long long seconds) {
-  const long long tenths = (std::max(seconds, 0LL) * 10 + 1800) / 3600;
-  if (tenths >= 100'000) return RightAligned(tenths / 10, 6);
-  return FitWidth("", 6 - 2 - std::to_string(tenths / 10).size()) + std::to_string(tenths / 10) +
-         "." + std::to_string(tenths % 10);
+  if (TenthsOfAnHour(seconds) >= 100'000) return RightAligned(TenthsOfAnHour(seconds) / 10, 6);
+  const std::string hours = HoursText(seconds);
+  return FitWidth("", 6 - hours.size()) + hours;
 }
 
 std::string DateOfTime(std::string_view time) {

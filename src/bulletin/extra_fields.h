@@ -75,7 +75,11 @@ std::string ShareText(long long part, long long whole);
 // Full blocks (219) and a half block (221) for `value` out of `top` in
 // twenty blocks; any value above 0 gets at least the half block.
 std::string BarText(long long value, long long top);
-// Seconds as hours with one decimal, right-aligned in six.
+// Tenths of an hour in `seconds`, rounded half up; 0 below 0.
+long long TenthsOfAnHour(long long seconds);
+// Seconds as hours with one decimal ("12.5").
+std::string HoursText(long long seconds);
+// The same right-aligned in six; from 10,000 hours on whole hours.
 std::string HoursField(long long seconds);
 // From an ISO 8601 time "YYYY-MM-DDTHH:MM:SS...": "MM/DD/YY" and "HH:MM";
 // blanks for a time too short to hold them.

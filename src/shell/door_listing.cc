@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bulletin/board_files.h"
+#include "bulletin/extra_fields.h"
 #include "config/board_config.h"
 #include "console/standard_streams.h"
 #include "doorlist/door_list_file.h"
@@ -82,18 +83,6 @@ std::vector<ListedDoor> ListedDoors(std::span<const DoorRecord> records,
     doors.push_back(std::move(door));
   }
   return doors;
-}
-
-namespace {
-
-// Tenths of an hour in `seconds`, rounded half up.
-long long TenthsOfAnHour(long long seconds) { return (seconds + 180) / 360; }
-
-}  // namespace
-
-std::string HoursText(long long seconds) {
-  const long long tenths = TenthsOfAnHour(seconds);
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 namespace {

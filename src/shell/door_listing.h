@@ -58,9 +58,6 @@ std::string ListingJson(const std::vector<ListedDoor>& doors, bool history_kept)
 // comma, a quote or a line end; the period's columns only with the history.
 std::string ListingCsv(const std::vector<ListedDoor>& doors, bool history_kept);
 
-// Hours of `seconds`, rounded to a tenth: "0.0", "12.5".
-std::string HoursText(long long seconds);
-
 // Reads the door list in one shared-lock batch, with the history's last
 // kListingDays days read inside it, and writes the listing to standard
 // output. A standard output that takes no more ends the run with the

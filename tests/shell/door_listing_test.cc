@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bulletin/extra_fields.h"
 #include "test_files.h"
 #include "text/cp437.h"
 
