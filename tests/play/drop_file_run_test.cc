@@ -75,7 +75,10 @@ TEST_F(DropFileRunTest, AHugeDropFileHoldsUpNoOtherNodeAndABreakEndsItsRead) {
   const testing::RunResult whole = RunDoorTallyBinary({"huge", "2", "bull.ans"});
   EXPECT_EQ(whole.status, 0) << whole.output;
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[1].LastPlayer.view(), "HUGE" + std::string(18, ' '));
-  EXPECT_LT(whole.peak_memory_kib, 64 * 1024);
+  // Half the line at the most: a build with AddressSanitizer keeps freed
+  // blocks a while (its quarantine), and was seen at 44 to 66 MiB here,
+  // where a plain build takes 2 MiB; a read of the whole line takes 256.
+  EXPECT_LT(whole.peak_memory_kib, 128 * 1024);
 
   if (truncate("huge/DOOR.SYS", off_t{1} << 40) != 0) {
     GTEST_SKIP() << "no sparse file of 1 TiB here";
