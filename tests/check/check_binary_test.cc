@@ -134,7 +134,7 @@ TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
       {"a clear at the top of a template the doors repeat",
        [] { Template("\x1b[2JTOP\r\n" + kRow + "\r\n"); },
        {"--check"},
-       "line 1 clears the screen, and the 2 doors take 2 passes"},
+       "line 1 clears the screen, and the 2 doors in use take 2 passes"},
       {"colours left set",
        [] { Template(kRow + "\r\n\x1b[1;33mEND\r\n"); },
        {"--check"},
