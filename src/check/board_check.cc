@@ -126,8 +126,8 @@ Findings CheckBoard(const CheckRequest& request) {
                    kFileNotFound});
   }
 
-  const BoardConfig config = CheckBoardConfig(
-      listed, request.play ? request.play->bulletin : "", request.codes, judge, here, out);
+  const BoardConfig config = CheckBoardConfig(listed, request.play ? request.play->bulletin : "",
+                                              request.codes, judge, here, out);
   if (request.play) {
     CheckPlay(request, *request.play, records, OutputRulesOf(config), judge, here, out);
   }

@@ -48,8 +48,9 @@ std::optional<BoardConfig> ReadConfig(Findings& out) {
                    "is not obeyed: " + (error.detail ? error.detail->reason : "it cannot be read") +
                        ", and every play and /B ends with error " + std::to_string(error.code) +
                        " before it counts anything",
-                   error.detail && !error.detail->fix.empty() ? error.detail->fix
-                                                              : "let the accounts that play read it",
+                   error.detail && !error.detail->fix.empty()
+                       ? error.detail->fix
+                       : "let the accounts that play read it",
                    error.code});
   } catch (const BadBoardConfig& error) {
     BadLine(error.message, out);
@@ -138,10 +139,8 @@ void CheckHistory(const BoardConfig& config, BoardJudge& judge, const std::strin
                   "built, then it ends with error 5)");
   }
   judge.Require(folder_path, *folder, kWantWrite | kWantSearch,
-                std::string(target.info ? "" : "the first play makes the history here, and ") +
-                    "the daily trim replaces it here and the first read of a day replaces its "
-                    "summary " +
-                    summary +
+                std::string(target.info ? "" : "the first play makes the history here, ") +
+                    "its daily trim replaces it here, and reads replace its summary " + summary +
                     " beside it (a play is counted, then ends with error 5 where it makes or "
                     "trims the history; without the summary every read counts the whole history)");
   if (target.info) judge.Exposure(shown, *target.info);
@@ -165,7 +164,8 @@ TemplateRows RowsOf(const ExtraBulletin& bulletin, int doors_listed) {
   const int most = bulletin.rows > 0 ? std::min(bulletin.rows, kMostExtraRows) : kMostExtraRows;
   if (bulletin.shows == RowsShow::kDoors) {
     const int count = std::min(doors_listed, most);
-    return {TemplateKind::kFurtherBulletin, count, "its " + std::to_string(count) + " rows of doors"};
+    return {TemplateKind::kFurtherBulletin, count,
+            "its " + std::to_string(count) + " rows of doors"};
   }
   return {TemplateKind::kFurtherBulletin, most,
           "its " + std::to_string(most) +
@@ -260,9 +260,8 @@ void CheckOutputs(const BoardConfig& config, const std::string& door_bulletin, B
 
 }  // namespace
 
-BoardConfig CheckBoardConfig(int doors_listed, const std::string& door_bulletin,
-                             DisplayCodes codes, BoardJudge& judge, const std::string& here,
-                             Findings& out) {
+BoardConfig CheckBoardConfig(int doors_listed, const std::string& door_bulletin, DisplayCodes codes,
+                             BoardJudge& judge, const std::string& here, Findings& out) {
   std::optional<FileInfo> info;
   try {
     info = StatPath(kConfigName);

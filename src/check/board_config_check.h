@@ -18,8 +18,7 @@ namespace doortally {
 // play), which no output of the file may name too. Returns the settings a
 // play would run under: the defaults when there is no file, or it is
 // refused.
-BoardConfig CheckBoardConfig(int doors_listed, const std::string& door_bulletin,
-                             DisplayCodes codes, BoardJudge& judge, const std::string& here,
-                             Findings& out);
+BoardConfig CheckBoardConfig(int doors_listed, const std::string& door_bulletin, DisplayCodes codes,
+                             BoardJudge& judge, const std::string& here, Findings& out);
 
 }  // namespace doortally

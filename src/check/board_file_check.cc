@@ -30,10 +30,10 @@ void NoteLetterCase(const std::string& folder, const FoundFile& found, std::stri
                     Findings& out) {
   const std::string named = JoinPath(folder, name);
   if (found.path != named) {
-    out.push_back({Verdict::kNote, found.path,
-                   "found for " + named +
-                       " in another letter case: plays find it so, as DOS boards wrote it",
-                   ""});
+    out.push_back(
+        {Verdict::kNote, found.path,
+         "found for " + named + " in another letter case: plays find it so, as DOS boards wrote it",
+         ""});
   }
   const std::optional<std::vector<FolderEntry>> entries = FolderEntries(folder);
   if (!entries) return;
@@ -58,7 +58,8 @@ void CheckTemplateFile(const std::string& folder, std::string_view name, const F
                 "then the build fails)");
   judge.Exposure(found.path, found.info);
   try {
-    const std::vector<TemplateLine> lines = ReadTemplate(OpenIgnoringCase(folder, name, Access::kRead));
+    const std::vector<TemplateLine> lines =
+        ReadTemplate(OpenIgnoringCase(folder, name, Access::kRead));
     Findings text = CheckTemplateLines(lines, found.path, rows, codes);
     if (!text.empty() && text.front().verdict == Verdict::kOk) {
       text.front().what = OwnerAndMode(found.info) + ", " + text.front().what;

@@ -271,9 +271,8 @@ Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::s
   } else {
     out.push_back({Verdict::kOk, where,
                    std::to_string(lines.size()) + " lines, " + std::to_string(row_lines) +
-                       " row lines; " + rows.named + " take " +
-                       std::to_string(passes) + (passes == 1 ? " pass" : " passes") +
-                       " of the template",
+                       " row lines; " + rows.named + " take " + std::to_string(passes) +
+                       (passes == 1 ? " pass" : " passes") + " of the template",
                    ""});
   }
   ColourState colours;
@@ -311,7 +310,8 @@ Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::s
                      "line 1 clears the screen, and " + rows.named + " take " +
                          std::to_string(passes) +
                          " passes of the template: each pass clears the one before, so callers "
-                         "see only the last " + std::string(rules.row) + "s",
+                         "see only the last " +
+                         std::string(rules.row) + "s",
                      "move the clear out of the template (the board can clear before it shows "
                      "the bulletin), or add row lines"});
     } else {

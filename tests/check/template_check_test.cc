@@ -43,7 +43,8 @@ bool EndsInColour(const std::vector<std::string>& texts) {
   std::vector<TemplateLine> lines;
   for (const std::string& text : texts) lines.emplace_back(text);
   lines.emplace_back("000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP");
-  for (const Finding& finding : CheckTemplateLines(lines, "t", DoorBulletinRows(1), DisplayCodes::kNone)) {
+  for (const Finding& finding :
+       CheckTemplateLines(lines, "t", DoorBulletinRows(1), DisplayCodes::kNone)) {
     if (finding.what.find("ends with colours set") != std::string::npos) return true;
   }
   return false;
