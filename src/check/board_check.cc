@@ -1,10 +1,9 @@
 #include "check/board_check.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
-#include "bulletin/bulletin_builder.h"
+#include "bulletin/door_bulletin.h"
 #include "check/accounts.h"
 #include "check/board_config_check.h"
 #include "check/board_file_check.h"
