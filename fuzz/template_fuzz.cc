@@ -54,11 +54,15 @@ int FuzzTemplate(const std::uint8_t* data, std::size_t size) {
   }
   // Every check says what it found, and a fault says its fix too.
   const auto codes = static_cast<DisplayCodes>(record.TimesPlayed % 3);
-  const Findings findings = CheckTemplateLines(template_lines, "t", record.LastPlayDay, codes);
-  FUZZ_CHECK(!findings.empty());
-  for (const Finding& finding : findings) {
-    FUZZ_CHECK(!finding.what.empty());
-    FUZZ_CHECK(finding.verdict != Verdict::kFault || !finding.fix.empty());
+  TemplateRows further = DoorBulletinRows(record.LastPlayDay);
+  further.kind = TemplateKind::kFurtherBulletin;
+  for (const TemplateRows& rows : {DoorBulletinRows(record.LastPlayDay), further}) {
+    const Findings findings = CheckTemplateLines(template_lines, "t", rows, codes);
+    FUZZ_CHECK(!findings.empty());
+    for (const Finding& finding : findings) {
+      FUZZ_CHECK(!finding.what.empty());
+      FUZZ_CHECK(finding.verdict != Verdict::kFault || !finding.fix.empty());
+    }
   }
   return 0;
 }

@@ -19,19 +19,19 @@ bool SameTarget(const ResolvedPath& a, const ResolvedPath& b) {
   return folder_a && folder_b && SameFile(*folder_a, *folder_b);
 }
 
-void RefuseTwiceNamed(const std::vector<Output>& outputs) {
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
+}  // namespace
+
+void RefuseOutputsNamedTwice(const std::vector<ResolvedPath>& targets) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      if (SameTarget(outputs[i].target, outputs[j].target)) {
-        RaiseRefusal(kAccessDenied, FileOp::kReplace, outputs[i].target.path,
+      if (SameTarget(targets[i], targets[j])) {
+        RaiseRefusal(kAccessDenied, FileOp::kReplace, targets[i].path,
                      "two outputs of the board name this file, one would overwrite the other",
                      "give each bulletin and web page in doortally.ini a file of its own");
       }
     }
   }
 }
-
-}  // namespace
 
 std::vector<Output> BoardOutputs(const std::string& door_bulletin_path, const BoardConfig& config,
                                  std::string_view banner, DisplayCodes codes) {
@@ -53,7 +53,11 @@ std::vector<Output> BoardOutputs(const std::string& door_bulletin_path, const Bo
                                          BaseNameOf(bulletin.output_path))});
     }
   }
-  if (outputs.size() > 1) RefuseTwiceNamed(outputs);
+  if (outputs.size() > 1) {
+    std::vector<ResolvedPath> targets;
+    for (const Output& output : outputs) targets.push_back(output.target);
+    RefuseOutputsNamedTwice(targets);
+  }
   return outputs;
 }
 

@@ -19,6 +19,10 @@ namespace doortally {
 // or spelling) are error 5, since one would overwrite the other. Callers'
 // names are shown so that they form no code of `codes`; `banner` closes
 // each bulletin.
+// Error 5 when two of `targets` (an output's path with its links followed)
+// name one file, through any link or spelling.
+void RefuseOutputsNamedTwice(const std::vector<ResolvedPath>& targets);
+
 std::vector<Output> BoardOutputs(const std::string& door_bulletin_path, const BoardConfig& config,
                                  std::string_view banner, DisplayCodes codes);
 

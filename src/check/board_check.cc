@@ -1,12 +1,14 @@
 #include "check/board_check.h"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
-#include "bulletin/bulletin_builder.h"
+#include "bulletin/door_bulletin.h"
 #include "check/accounts.h"
+#include "check/board_config_check.h"
+#include "check/board_file_check.h"
 #include "check/board_judge.h"
+#include "check/output_check.h"
 #include "check/play_check.h"
 #include "check/template_check.h"
 #include "doorlist/door_list_file.h"
@@ -16,45 +18,6 @@
 
 namespace doortally {
 namespace {
-
-// A lookup of a board file as a play makes it; a refusal on the way becomes
-// a finding.
-std::optional<FoundFile> LookUp(std::string_view name, Findings& out) {
-  try {
-    return FindFirstPlainFile(".", std::span(&name, 1));
-  } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, std::string(name),
-                   error.code == kAccessDenied
-                       ? "the lookup meets a symbolic link in a folder that other accounts may "
-                         "write, owned by neither this account nor the folder's owner: the link "
-                         "rule refuses it, so no node can aim a run at a file of its choosing"
-                       : "the lookup meets a loop of links",
-                   "put the file itself there, or make the link as the folder's owner",
-                   error.code});
-    return std::nullopt;
-  }
-}
-
-// Notes on the letter case a file was found in, and on other spellings of
-// it beside it that no run reads.
-void NoteLetterCase(const FoundFile& found, std::string_view name, Findings& out) {
-  if (found.path != name) {
-    out.push_back({Verdict::kNote, found.path,
-                   "found for " + std::string(name) +
-                       " in another letter case: plays find it so, as DOS boards wrote it",
-                   ""});
-  }
-  const std::optional<std::vector<FolderEntry>> entries = FolderEntries(".");
-  if (!entries) return;
-  for (const FolderEntry& entry : *entries) {
-    if (entry.name != found.path && EqualIgnoringCase(entry.name, name)) {
-      out.push_back({Verdict::kNote, entry.name,
-                     "another spelling of " + std::string(name) + " that no run reads (" +
-                         found.path + " is read): edit that one",
-                     ""});
-    }
-  }
-}
 
 // The board's players: this account, the list's owner, and when the group
 // may write the list, every account of that group.
@@ -119,7 +82,7 @@ void CheckRecords(const std::string& where, const FileInfo& info,
 Findings CheckBoard(const CheckRequest& request) {
   Findings out;
   const std::string here = CurrentFolderPath();
-  const std::optional<FoundFile> list = LookUp(kDoorListName, out);
+  const std::optional<FoundFile> list = LookUpBoardFile(".", kDoorListName, out);
   BoardJudge judge(Players(list ? &list->info : nullptr), out);
   out.insert(out.begin(),
              {Verdict::kOk, here,
@@ -135,7 +98,7 @@ Findings CheckBoard(const CheckRequest& request) {
                    "batch line), or make a list with doortally /E",
                    kFileNotFound});
   } else {
-    NoteLetterCase(*list, kDoorListName, out);
+    NoteLetterCase(".", *list, kDoorListName, out);
     judge.LinksOnTheWay(list->path);
     judge.Require(list->path, list->info, kWantRead | kWantWrite,
                   "every play writes its count into it");
@@ -149,27 +112,9 @@ Findings CheckBoard(const CheckRequest& request) {
   }
 
   const int listed = records ? DoorsListed(*records) : 0;
-  if (const std::optional<FoundFile> found = LookUp(kTemplateName, out)) {
-    NoteLetterCase(*found, kTemplateName, out);
-    judge.LinksOnTheWay(found->path);
-    judge.Require(found->path, found->info, kWantRead,
-                  "every play reads it to rebuild the bulletin (the play is counted first, "
-                  "then the build fails)");
-    judge.Exposure(found->path, found->info);
-    try {
-      const std::vector<TemplateLine> lines =
-          ReadTemplate(OpenIgnoringCase(".", kTemplateName, Access::kRead));
-      Findings text = CheckTemplateLines(lines, found->path, listed, request.codes);
-      if (!text.empty() && text.front().verdict == Verdict::kOk) {
-        text.front().what = OwnerAndMode(found->info) + ", " + text.front().what;
-      }
-      out.insert(out.end(), text.begin(), text.end());
-    } catch (const RunError& error) {
-      out.push_back({Verdict::kNote, found->path,
-                     "its text is not checked: this account cannot read it (error " +
-                         std::to_string(error.code) + ")",
-                     ""});
-    }
+  if (const std::optional<FoundFile> found = LookUpBoardFile(".", kTemplateName, out)) {
+    CheckTemplateFile(".", kTemplateName, *found, DoorBulletinRows(listed), request.codes, judge,
+                      out);
   } else if (!std::any_of(out.begin(), out.end(),
                           [](const Finding& f) { return f.where == kTemplateName; })) {
     out.push_back({Verdict::kFault, std::string(kTemplateName),
@@ -180,7 +125,11 @@ Findings CheckBoard(const CheckRequest& request) {
                    kFileNotFound});
   }
 
-  if (request.play) CheckPlay(request, *request.play, records, judge, here, out);
+  const BoardConfig config = CheckBoardConfig(listed, request.play ? request.play->bulletin : "",
+                                              request.codes, judge, here, out);
+  if (request.play) {
+    CheckPlay(request, *request.play, records, OutputRulesOf(config), judge, here, out);
+  }
   return out;
 }
 

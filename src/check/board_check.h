@@ -3,7 +3,8 @@
 // nothing (no file written, no lock file made, no lock taken, nothing
 // counted). Every rule it reports is the one the program runs: the lookups
 // and the link rule of the file layer, the lock files' access, the
-// template's reader and row lines, the drop-file reader.
+// template's reader and row lines, doortally.ini's reader and the output
+// rules of its bulletins, the drop-file reader.
 #pragma once
 
 #include <optional>

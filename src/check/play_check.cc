@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
-#include "bulletin/bulletin_builder.h"
 #include "bulletin/row_line.h"
-#include "files/file_access.h"
-#include "files/lock_file.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
 #include "play/drop_file.h"
@@ -188,94 +184,14 @@ void CheckCaller(const CheckRequest& request, const PlayArguments& play, Finding
   }
 }
 
-void CheckBulletin(const PlayArguments& play, BoardJudge& judge, const std::string& here,
-                   Findings& out) {
-  const std::string& where = play.bulletin;
-  ResolvedPath target;
-  try {
-    target = FollowLinks(where);
-  } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, where,
-                   error.code == kAccessDenied
-                       ? "a symbolic link on its way, in a folder that other accounts may write, "
-                         "belongs to neither this account nor the folder's owner: the link rule "
-                         "refuses it, and the play ends with error 5 before it counts anything"
-                       : "a loop of links on its way",
-                   "give the path of the bulletin itself, or make the link as the folder's owner",
-                   error.code});
-    return;
-  }
-  try {
-    ResolveBulletinPath(where);
-  } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, where,
-                   "names the door list, the template or a lock file (as a file: through a link, "
-                   "a hard link or another spelling too): the play ends with error 5 before it "
-                   "counts anything, so the board's files are never overwritten",
-                   "give the bulletin a path of its own", error.code});
-    return;
-  }
-  const std::string folder_path = DirectoryOf(target.path);
-  const std::optional<FileInfo> folder = StatPath(folder_path);
-  if (!folder || !folder->IsFolder()) {
-    out.push_back({Verdict::kFault, where,
-                   "its folder " + folder_path +
-                       " does not exist: the play is counted, then ends with error 3",
-                   "make the folder, or correct the path", kPathNotFound});
-    return;
-  }
-  if (target.info && !target.info->IsPlainFile()) {
-    out.push_back({Verdict::kFault, where,
-                   "is no plain file (a folder, a FIFO or a device): the play is counted, then "
-                   "ends with error 5",
-                   "remove it, or give another path", kAccessDenied});
-    return;
-  }
-  const std::string shown = target.path == where ? where : where + " (" + target.path + ")";
-  judge.LinksOnTheWay(where);
-  if (target.info) {
-    judge.Require(shown, *target.info, kWantWrite, "every play rewrites it");
-    judge.RewrittenInPlace(folder_path, *folder, *target.info);
-  } else {
-    judge.Require(folder_path, *folder, kWantWrite | kWantSearch,
-                  "the first play makes the bulletin in this folder (the play is counted, then "
-                  "ends with error 5)");
-  }
-  if (target.info) judge.Exposure(shown, *target.info);
-  judge.Exposure(folder_path, *folder);
-  judge.FoldersAbove(here, folder_path);
-  judge.LockFileBeside(target, kLockSuffix, true);
-  if (target.info) {
-    FileInfo kept = *target.info;
-    kept.permissions = FileAccess::Of(target.path, target.info->permissions).mode();
-    out.push_back({Verdict::kOk, shown,
-                   "a play of this account replaces it, keeping " + OwnerAndMode(kept) +
-                       (target.info->permissions != kept.permissions
-                            ? " (its execute, set-ID and sticky bits go)"
-                            : ""),
-                   ""});
-  } else {
-    const Permissions mask = CreationMask();
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(0666 & ~mask));
-    out.push_back({Verdict::kNote, shown,
-                   std::string("does not exist yet: the first play makes it, mode ") + mode +
-                       " under this run's umask" +
-                       ((mask & 044) ? "; an account of the board other than its maker may then "
-                                       "not read it (run the board's batch with umask 002)"
-                                     : ""),
-                   ""});
-  }
-}
-
 }  // namespace
 
 void CheckPlay(const CheckRequest& request, const PlayArguments& play,
-               const std::optional<std::vector<DoorRecord>>& records, BoardJudge& judge,
-               const std::string& here, Findings& out) {
+               const std::optional<std::vector<DoorRecord>>& records, const OutputRules& outputs,
+               BoardJudge& judge, const std::string& here, Findings& out) {
   if (records) CheckDoor(play, *records, out);
   CheckCaller(request, play, out);
-  CheckBulletin(play, judge, here, out);
+  CheckOutput(play.bulletin, "", outputs, judge, here, out);
 }
 
 }  // namespace doortally

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstddef>
 #include <optional>
+#include <span>
+
+#include "bulletin/extra_fields.h"
 
 namespace doortally {
 namespace {
@@ -139,36 +142,71 @@ std::size_t NearMissRun(std::string_view text, char letter, std::size_t width) {
 // What each placeholder after the number fills, for the sysop.
 struct PlaceholderName {
   std::string_view placeholder;
-  char letter;
   const char* field;
 };
-constexpr PlaceholderName kFieldPlaceholders[] = {
-    {kNamePlaceholder, 'A', "the door's name"},
-    {kCountPlaceholder, 'T', "the play count"},
-    {kDatePlaceholder, 'D', "the date of the last play"},
-    {kPlayerPlaceholder, 'P', "the last player"},
+constexpr PlaceholderName kDoorPlaceholders[] = {
+    {kNamePlaceholder, "the door's name"},
+    {kCountPlaceholder, "the play count"},
+    {kDatePlaceholder, "the date of the last play"},
+    {kPlayerPlaceholder, "the last player"},
+};
+constexpr PlaceholderName kFurtherPlaceholders[] = {
+    {kExtraPlaceholders[kDoorNameField], "the door's name"},
+    {kExtraPlaceholders[kListCountField], "the list's play count"},
+    {kExtraPlaceholders[kDateField], "the date"},
+    {kExtraPlaceholders[kCallerField], "the caller"},
+    {kExtraPlaceholders[kRankField], "the rank"},
+    {kExtraPlaceholders[kShareField], "the share of plays"},
+    {kExtraPlaceholders[kBarField], "the bar"},
+    {kExtraPlaceholders[kPeriodPlaysField], "the plays in the period"},
+    {kExtraPlaceholders[kHoursField], "the hours"},
+    {kExtraPlaceholders[kTimeField], "the play's time"},
+    {kExtraPlaceholders[kNodeField], "the play's node"},
 };
 
+// What a template of each kind takes: its placeholders, whether a row line
+// should hold every one, what its rows are, and a row line to give as an
+// example.
+struct KindRules {
+  std::span<const PlaceholderName> fields;
+  bool all_expected;
+  const char* row;
+  const char* sample_row;
+};
+
+KindRules RulesOf(TemplateKind kind) {
+  if (kind == TemplateKind::kDoorBulletin) {
+    return {kDoorPlaceholders, true, "door",
+            "000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP"};
+  }
+  return {kFurtherPlaceholders, false, "row", "RRR 000 AAAAAAAAAAAAAAAAAAAAAAAAA NNNNNN"};
+}
+
 std::string Placeholder(const PlaceholderName& name) {
-  return std::to_string(name.placeholder.size()) + " " + name.letter;
+  return std::to_string(name.placeholder.size()) + " " + name.placeholder.front();
 }
 
 void CheckRowLine(const TemplateLine& line, std::size_t index, const std::string& where,
-                  Findings& out) {
+                  const KindRules& rules, Findings& out) {
   const std::string& text = line.text();
   std::vector<const PlaceholderName*> missing;
-  for (const PlaceholderName& name : kFieldPlaceholders) {
+  std::string all;
+  for (const PlaceholderName& name : rules.fields) {
     if (text.find(name.placeholder) == std::string::npos) missing.push_back(&name);
+    all += (all.empty() ? "" : ", ") + Placeholder(name);
   }
-  if (missing.size() == std::size(kFieldPlaceholders)) {
+  if (missing.size() == rules.fields.size()) {
     out.push_back({Verdict::kFault, where,
                    LineName(index) +
                        " holds 000 and so is a row line, but no other "
-                       "placeholder: it takes a door's row, and that door shows as its number "
-                       "alone (a year such as 2000, or 1000, makes a row line too)",
-                   "if it is a row, add the placeholders (25 A, 6 T, 8 D, 22 P); if not, split "
-                   "the zeros with a colour code (0ESC[0m00)"});
-  } else if (!missing.empty()) {
+                       "placeholder: it takes a " +
+                       rules.row + ", and that " + rules.row +
+                       " shows as its number alone (a year such as 2000, or 1000, makes a row "
+                       "line too)",
+                   std::string("if it is a row, add ") +
+                       (rules.all_expected ? "the placeholders (" : "any of its placeholders (") +
+                       all + "); if not, split the zeros with a colour code (0ESC[0m00)"});
+  } else if (!missing.empty() && rules.all_expected) {
     std::string fields;
     for (const PlaceholderName* name : missing) {
       fields +=
@@ -179,13 +217,14 @@ void CheckRowLine(const TemplateLine& line, std::size_t index, const std::string
          LineName(index) + " is a row line without " + fields + ": its rows show no such field",
          ""});
   }
-  for (const PlaceholderName& name : kFieldPlaceholders) {
-    const std::size_t run = NearMissRun(text, name.letter, name.placeholder.size());
+  for (const PlaceholderName& name : rules.fields) {
+    const std::size_t run = NearMissRun(text, name.placeholder.front(), name.placeholder.size());
     if (run == 0) continue;
     const bool longer = run > name.placeholder.size();
     out.push_back({Verdict::kFault, where,
-                   LineName(index) + " has a run of " + std::to_string(run) + " " + name.letter +
-                       " where " + std::string(name.field) + " takes exactly " + Placeholder(name) +
+                   LineName(index) + " has a run of " + std::to_string(run) + " " +
+                       name.placeholder.front() + " where " + std::string(name.field) +
+                       " takes exactly " + Placeholder(name) +
                        (longer ? ": the letters past the placeholder stay in every row"
                                : ": it is no placeholder, so callers see the letters"),
                    "make it exactly " + Placeholder(name)});
@@ -193,8 +232,8 @@ void CheckRowLine(const TemplateLine& line, std::size_t index, const std::string
 }
 
 void CheckPlainLine(const TemplateLine& line, std::size_t index, const std::string& where,
-                    Findings& out) {
-  for (const PlaceholderName& name : kFieldPlaceholders) {
+                    const KindRules& rules, Findings& out) {
+  for (const PlaceholderName& name : rules.fields) {
     if (line.text().find(name.placeholder) == std::string::npos) continue;
     out.push_back({Verdict::kFault, where,
                    LineName(index) + " holds the placeholder of " + std::string(name.field) + " (" +
@@ -212,32 +251,37 @@ LineOnScreen MeasureLine(std::string_view line, DisplayCodes codes) {
   return walk.screen;
 }
 
+TemplateRows DoorBulletinRows(int doors_in_use) {
+  return {TemplateKind::kDoorBulletin, doors_in_use,
+          "the " + std::to_string(doors_in_use) + " doors in use"};
+}
+
 Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::string& where,
-                            int doors_in_use, DisplayCodes codes) {
+                            const TemplateRows& rows, DisplayCodes codes) {
   Findings out;
+  const KindRules rules = RulesOf(rows.kind);
   const auto row_lines = static_cast<int>(std::count_if(
       lines.begin(), lines.end(), [](const TemplateLine& l) { return l.is_row_line(); }));
-  const int passes = row_lines == 0 ? 1 : std::max(1, (doors_in_use + row_lines - 1) / row_lines);
+  const int passes = row_lines == 0 ? 1 : std::max(1, (rows.count + row_lines - 1) / row_lines);
   if (row_lines == 0) {
-    out.push_back({doors_in_use > 0 ? Verdict::kFault : Verdict::kNote, where,
-                   "no row line (a line holding 000): the bulletin shows no door at all",
-                   "add a row line such as: 000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD "
-                   "PPPPPPPPPPPPPPPPPPPPPP"});
+    out.push_back({rows.count > 0 ? Verdict::kFault : Verdict::kNote, where,
+                   std::string("no row line (a line holding 000): the bulletin shows no ") +
+                       rules.row + " at all",
+                   std::string("add a row line such as: ") + rules.sample_row});
   } else {
     out.push_back({Verdict::kOk, where,
                    std::to_string(lines.size()) + " lines, " + std::to_string(row_lines) +
-                       " row lines; the " + std::to_string(doors_in_use) + " doors in use take " +
-                       std::to_string(passes) + (passes == 1 ? " pass" : " passes") +
-                       " of the template",
+                       " row lines; " + rows.named + " take " + std::to_string(passes) +
+                       (passes == 1 ? " pass" : " passes") + " of the template",
                    ""});
   }
   ColourState colours;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const TemplateLine& line = lines[i];
     if (line.is_row_line()) {
-      CheckRowLine(line, i, where, out);
+      CheckRowLine(line, i, where, rules, out);
     } else {
-      CheckPlainLine(line, i, where, out);
+      CheckPlainLine(line, i, where, rules, out);
     }
     LineWalk walk{line.text(), codes, {}};
     walk.Run(&colours, static_cast<int>(i + 1));
@@ -263,17 +307,18 @@ Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::s
                      "take the clear (ESC[2J or a form feed) out of the line"});
     } else if (passes > 1) {
       out.push_back({Verdict::kFault, where,
-                     "line 1 clears the screen, and the " + std::to_string(doors_in_use) +
-                         " doors take " + std::to_string(passes) +
+                     "line 1 clears the screen, and " + rows.named + " take " +
+                         std::to_string(passes) +
                          " passes of the template: each pass clears the one before, so callers "
-                         "see only the last doors",
+                         "see only the last " +
+                         std::string(rules.row) + "s",
                      "move the clear out of the template (the board can clear before it shows "
                      "the bulletin), or add row lines"});
     } else {
       out.push_back({Verdict::kNote, where,
                      "line 1 clears the screen: fine while its " + std::to_string(row_lines) +
-                         " row lines hold every door; with more doors each pass of the "
-                         "template clears the one before",
+                         " row lines hold every " + rules.row + "; with more " + rules.row +
+                         "s each pass of the template clears the one before",
                      ""});
     }
   }

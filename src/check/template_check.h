@@ -27,9 +27,23 @@ struct LineOnScreen {
 // `codes` the board's own codes of that set are seen too.
 LineOnScreen MeasureLine(std::string_view line, DisplayCodes codes);
 
-// Findings about the template `where`, read as `lines`, for a list whose
-// doors 1 to `doors_in_use` are listed.
+// Which bulletin a template is for, and so which placeholders its row lines
+// take: the door bulletin's five, each of which a row line should hold, or
+// the further bulletins' (extra_fields.h), of which a row line holds any.
+enum class TemplateKind { kDoorBulletin, kFurtherBulletin };
+
+// The rows a build writes into a template's row lines.
+struct TemplateRows {
+  TemplateKind kind = TemplateKind::kDoorBulletin;
+  int count = 0;      // as many as a build writes, or the most it may
+  std::string named;  // as the findings name them: "the 12 doors in use"
+};
+
+// The door bulletin's rows: the doors 1 to `doors_in_use` of the list.
+TemplateRows DoorBulletinRows(int doors_in_use);
+
+// Findings about the template `where`, read as `lines`, filled with `rows`.
 Findings CheckTemplateLines(const std::vector<TemplateLine>& lines, const std::string& where,
-                            int doors_in_use, DisplayCodes codes);
+                            const TemplateRows& rows, DisplayCodes codes);
 
 }  // namespace doortally

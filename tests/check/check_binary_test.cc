@@ -134,7 +134,7 @@ TEST_F(CheckTest, EachFaultOfTheTableFailsTheCheckWithItsOwnLine) {
       {"a clear at the top of a template the doors repeat",
        [] { Template("\x1b[2JTOP\r\n" + kRow + "\r\n"); },
        {"--check"},
-       "line 1 clears the screen, and the 2 doors take 2 passes"},
+       "line 1 clears the screen, and the 2 doors in use take 2 passes"},
       {"colours left set",
        [] { Template(kRow + "\r\n\x1b[1;33mEND\r\n"); },
        {"--check"},
@@ -275,6 +275,116 @@ TEST_F(CheckTest, TheCallerIsShownAsThePlayWouldRecordItUnderTheSettings) {
       << run.output;
   EXPECT_NE(run.output.find("(DOORTALLY_CALLER unset, DOORTALLY_CODES=pipe)"), std::string::npos)
       << run.output;
+}
+
+// A doortally.ini that sets up everything: the history, a web page of the
+// door bulletin and a further bulletin with a template of its own.
+const std::string kTopTemplate = "RRR 000 AAAAAAAAAAAAAAAAAAAAAAAAA NNNNNN\r\n";
+const std::string kSoundConfig =
+    "[history]\nfile = plays.jsonl\nleast_seconds = 30\n"
+    "[door bulletin]\nweb_page = doors.html\n"
+    "[bulletin top]\ntemplate = qttop.ans\noutput = top.ans\norder = plays\n";
+
+void MakeConfiguredBoard(const std::string& config = kSoundConfig) {
+  MakeSoundBoard();
+  WriteFileBytes("qttop.ans", kTopTemplate);
+  WriteFileBytes("doortally.ini", config);
+  ASSERT_EQ(chmod("doortally.ini", 0644), 0);
+}
+
+TEST_F(CheckTest, ASoundDoortallyIniPassesWithWhatItSetsUpAndIsLeftExactlyAsItWas) {
+  MakeConfiguredBoard();
+  for (const bool played : {false, true}) {
+    SCOPED_TRACE(played ? "after a play" : "before any play");
+    if (played) {
+      ASSERT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, 0);
+    }
+    const auto before = Snapshot(dir_.path());
+    const RunResult run = RunDoorTallyBinary(kPlay);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(LinesStartingWith(run.output, "FAULT").empty()) << run.output;
+    EXPECT_EQ(Snapshot(dir_.path()), before) << "a check changed the board";
+    EXPECT_NE(run.output.find("doortally.ini: root:root 0644, obeyed: the history in plays.jsonl, "
+                              "its lines kept 400 days (keep_days); a run shorter than 30 s is "
+                              "not counted (least_seconds)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("qttop.ans: root:root 0644, 1 lines, 1 row lines; its 2 rows of "
+                              "doors take 2 passes"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(played ? "ok    plays.jsonl: root:root 0644, "
+                                     : "note  plays.jsonl: does not exist yet"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(played ? "ok    top.ans: the output of [bulletin top]; a play of "
+                                       "this account replaces it"
+                                     : "note  top.ans: the output of [bulletin top]; does not "
+                                       "exist yet"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+// Each fault of doortally.ini is one FAULT line, and a play then ends as
+// the line says it does.
+TEST_F(CheckTest, EachFaultOfDoortallyIniIsItsLineAndThePlayEndsAsItSays) {
+  struct ConfigFault {
+    const char* what;
+    std::string config;
+    std::function<void()> plant;
+    std::string line;  // in the one FAULT line
+    int play_status;
+  };
+  const std::vector<ConfigFault> faults = {
+      {"a malformed line", "[history]\nfile = plays.jsonl\nkeep_days = many\n", [] {},
+       "FAULT doortally.ini line 3: keep_days takes a whole number from 1 to 36600, not \"many\"",
+       78},
+      {"a bulletin whose rows cannot be ordered so",
+       "[bulletin c]\ntemplate = qttop.ans\noutput = c.ans\nshows = callers\norder = recent\n",
+       [] {}, "FAULT doortally.ini: [bulletin c] shows callers, whom order = recent cannot rank",
+       78},
+      {"a doortally.ini that others may write", kSoundConfig, [] { chmod("doortally.ini", 0666); },
+       "FAULT doortally.ini: is not obeyed: accounts besides its owner may change it", 5},
+      {"a further bulletin without its template", kSoundConfig,
+       [] { std::filesystem::remove("qttop.ans"); },
+       "FAULT qttop.ans: the template of [bulletin top] is not there in any letter case", 2},
+      {"a placeholder one letter short in a further template", kSoundConfig,
+       [] { WriteFileBytes("qttop.ans", "RRR 000 AAAAAAAAAAAAAAAAAAAAAAAAA NNNNN\r\n"); },
+       "FAULT qttop.ans: line 1 has a run of 5 N where the plays in the period takes exactly 6 N",
+       0},
+      {"a history in a missing folder", "[history]\nfile = logs/plays.jsonl\n", [] {},
+       "FAULT logs/plays.jsonl: its folder logs does not exist", 3},
+      {"a history that is the door list", "[history]\nfile = QTDRLIST.DAT\n", [] {},
+       "FAULT QTDRLIST.DAT: names the door list, doortally.ini, a template or a lock file", 5},
+      {"a history with a second name", "[history]\nfile = plays.jsonl\n",
+       [] {
+         WriteFileBytes("plays.jsonl", "");
+         std::filesystem::create_hard_link("plays.jsonl", "other.jsonl");
+       },
+       "FAULT plays.jsonl: has other names (hard links)", 5},
+      {"a web page that names the template", "[door bulletin]\nweb_page = ./QTBULL.ANS\n", [] {},
+       "FAULT ./QTBULL.ANS: names one of the board's own files", 5},
+      {"two outputs on one file",
+       kSoundConfig + "[bulletin again]\ntemplate = qttop.ans\n"
+                      "output = ./doors.html\n",
+       [] {}, "FAULT doors.html: two outputs of the board name this file", 5},
+  };
+  for (const ConfigFault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    const testing::ScopedTempDir board;
+    MakeConfiguredBoard(fault.config);
+    fault.plant();
+    const auto before = Snapshot(board.path());
+    const RunResult run = RunDoorTallyBinary(kPlay);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::vector<std::string> found = LinesStartingWith(run.output, "FAULT");
+    ASSERT_EQ(found.size(), 1u) << run.output;
+    EXPECT_TRUE(found[0].starts_with(fault.line)) << found[0];
+    EXPECT_NE(found[0].find(". Fix: "), std::string::npos) << found[0];
+    EXPECT_EQ(Snapshot(board.path()), before) << "a check changed the board";
+    EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "doors.ans"}).status, fault.play_status);
+  }
 }
 
 // A board set up for several node accounts (README: folders root:bbs
@@ -426,6 +536,60 @@ TEST_F(SharedBoardCheckTest, TheSysopsLinkInAFolderANodeOwnsIsAFaultThatRootsRun
   node.program = dir_.path() + "/doortally";
   node.program_prefix = NodePrefix();
   EXPECT_EQ(RunDoorTallyBinary({"node1", "1", "../text/doors.ans"}, node).status, 5);
+}
+
+// A history the nodes cannot append to, or whose folder they cannot write,
+// is a fault before any play, and their plays are then counted and end with
+// error 5.
+TEST_F(SharedBoardCheckTest, AHistoryOrItsFolderClosedToTheBoardsGroupIsAFaultAsTheirPlaysFare) {
+  struct Closed {
+    const char* what;
+    std::string history;  // as doortally.ini names it
+    std::function<void()> close;
+    std::string where;  // the one FAULT line's
+    std::string found;  // in it, after the accounts that play
+  };
+  const std::vector<Closed> cases = {
+      {"a folder the group may not write", "../logs/plays.jsonl",
+       [] {
+         std::filesystem::create_directory("../logs");
+         ASSERT_EQ(chmod("../logs", 0755), 0);
+       },
+       "FAULT ../logs: ",
+       "the accounts of group 4100 may not write and enter it (root:root 0755), and the first "
+       "play makes the history here"},
+      {"a history the group may not write", "../text/plays.jsonl",
+       [] {
+         WriteFileBytes("../text/plays.jsonl", "");
+         ASSERT_EQ(chmod("../text/plays.jsonl", 0644), 0);
+       },
+       "FAULT ../text/plays.jsonl: ",
+       "the accounts of group 4100 may not read and write it (root:4100 0644), and every play "
+       "appends its line to it"},
+  };
+  testing::RunOptions node;
+  node.program = dir_.path() + "/doortally";
+  node.program_prefix = NodePrefix();
+  for (const Closed& closed : cases) {
+    SCOPED_TRACE(closed.what);
+    WriteFileBytes("doortally.ini", "[history]\nfile = " + closed.history + "\n");
+    ASSERT_EQ(chmod("doortally.ini", 0644), 0);
+    closed.close();
+    for (const bool as_node : {false, true}) {
+      SCOPED_TRACE(as_node ? "as node 1" : "as root");
+      const auto before = Snapshot(dir_.path());
+      const RunResult run = Check(as_node);
+      EXPECT_EQ(run.status, 1) << run.output;
+      const std::vector<std::string> found = LinesStartingWith(run.output, "FAULT");
+      ASSERT_EQ(found.size(), 1u) << run.output;
+      EXPECT_TRUE(found[0].starts_with(closed.where)) << found[0];
+      EXPECT_NE(found[0].find(closed.found), std::string::npos) << found[0];
+      EXPECT_NE(found[0].find("[a play ends with error 5"), std::string::npos) << found[0];
+      EXPECT_EQ(Snapshot(dir_.path()), before) << "a check changed the board";
+    }
+    const RunResult played = RunDoorTallyBinary({"node1", "1", "../text/doors.ans"}, node);
+    EXPECT_EQ(played.status, 5) << played.output;
+  }
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ bool EndsInColour(const std::vector<std::string>& texts) {
   std::vector<TemplateLine> lines;
   for (const std::string& text : texts) lines.emplace_back(text);
   lines.emplace_back("000 AAAAAAAAAAAAAAAAAAAAAAAAA TTTTTT DDDDDDDD PPPPPPPPPPPPPPPPPPPPPP");
-  for (const Finding& finding : CheckTemplateLines(lines, "t", 1, DisplayCodes::kNone)) {
+  for (const Finding& finding :
+       CheckTemplateLines(lines, "t", DoorBulletinRows(1), DisplayCodes::kNone)) {
     if (finding.what.find("ends with colours set") != std::string::npos) return true;
   }
   return false;
@@ -56,6 +57,47 @@ TEST(TemplateCheckTest, ColoursLeftSetAreTheLastSgrsParametersInTurn) {
   EXPECT_FALSE(EndsInColour({"\x1b[1;33mA\x1b[1;0m"}));  // the reset comes last
   EXPECT_TRUE(EndsInColour({"\x1b[0;1;33mA"}));          // set again after the reset
   EXPECT_TRUE(EndsInColour({"\x1b[0mA", "\x1b[44mB"}));  // on a later line
+}
+
+// The same lines judged by each kind's placeholders: a door bulletin's row
+// line should hold all five, a further bulletin's any of its own.
+TEST(TemplateCheckTest, EachKindOfTemplateIsJudgedByItsOwnPlaceholders) {
+  struct Row {
+    std::vector<std::string> lines;
+    TemplateKind kind;
+    std::string found;  // in the one finding past the summary; empty: none
+  };
+  const std::vector<Row> rows = {
+      {{"RRR 000 AAAAAAAAAAAAAAAAAAAAAAAAA NNNNNN"},
+       TemplateKind::kDoorBulletin,
+       "line 1 is a row line without the play count (6 T), the date of the last play (8 D), the "
+       "last player (22 P)"},
+      {{"RRR 000 AAAAAAAAAAAAAAAAAAAAAAAAA NNNNNN"}, TemplateKind::kFurtherBulletin, ""},
+      {{"000 HHHHHHH"},
+       TemplateKind::kFurtherBulletin,
+       "line 1 has a run of 7 H where the hours takes exactly 6 H"},
+      {{"000 RRR"},
+       TemplateKind::kDoorBulletin,
+       "line 1 holds 000 and so is a row line, but no other placeholder"},
+      {{"000 RRR", "SSSSSS"},
+       TemplateKind::kFurtherBulletin,
+       "line 2 holds the placeholder of the share of plays (6 S) but no 000"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lines.back());
+    TemplateRows filled = DoorBulletinRows(1);
+    filled.kind = row.kind;
+    const std::vector<TemplateLine> lines(row.lines.begin(), row.lines.end());
+    const Findings findings = CheckTemplateLines(lines, "t", filled, DisplayCodes::kNone);
+    ASSERT_FALSE(findings.empty());
+    const std::size_t more = findings.size() - (findings.front().verdict == Verdict::kOk ? 1 : 0);
+    if (row.found.empty()) {
+      EXPECT_EQ(more, 0u) << findings.back().what;
+      continue;
+    }
+    ASSERT_EQ(more, 1u);
+    EXPECT_NE(findings.back().what.find(row.found), std::string::npos) << findings.back().what;
+  }
 }
 
 }  // namespace

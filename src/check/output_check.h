@@ -1,0 +1,35 @@
+// An output that a play replaces (the door bulletin, a further bulletin, a
+// web page) judged as the play resolves and writes it: the link rule, the
+// rule that it names none of the board's own files, its folder, and what
+// the accounts that play may do there, its lock file and leftovers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bulletin/board_files.h"
+#include "check/board_judge.h"
+#include "check/finding.h"
+#include "config/board_config.h"
+
+namespace doortally {
+
+// What every output of a board is checked against: the board's own files as
+// its doortally.ini makes them, and how the findings name them.
+struct OutputRules {
+  std::vector<BoardFile> board_files;
+  std::string board_files_named;  // "the door list, the template or a lock file"
+};
+
+OutputRules OutputRulesOf(const BoardConfig& config);
+
+// Findings about the output `where`, as written; `role` says which output it
+// is ("the output of [bulletin top10]"), empty for the door bulletin.
+void CheckOutput(const std::string& where, const std::string& role, const OutputRules& rules,
+                 BoardJudge& judge, const std::string& here, Findings& out);
+
+// The note for a file that the first play makes at `where`: its mode under
+// this run's umask, and whether the board's other accounts may then read it.
+Finding FileToBeMade(const std::string& where);
+
+}  // namespace doortally
