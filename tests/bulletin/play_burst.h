@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ inline bool PlayBurst(int nodes, const std::function<int(int)>& door_of,
       (void)!read(start[0], &go, 1);  // all start together
       const RunResult run = RunDoorTallyBinary(
           {"node" + std::to_string(node), std::to_string(door_of(node)), bulletin_of(node)});
+      // A failed play says why, so that a burst that fails now and then can
+      // be told apart from one that always does.
+      if (run.status != 0) {
+        std::fprintf(stderr, "node%d's play ended with status %d: %s\n", node, run.status,
+                     run.error_output.c_str());
+      }
       _exit(run.status == 0 ? 0 : 1);
     }
     running.push_back(pid);
