@@ -94,19 +94,11 @@ void CheckHistory(const BoardConfig& config, BoardJudge& judge, const std::strin
                    "name another file in [history] file of doortally.ini", error.code});
     return;
   }
-  ResolvedPath target;
-  try {
-    target = FollowLinks(where);
-  } catch (const RunError& error) {
-    out.push_back({Verdict::kFault, where,
-                   error.code == kAccessDenied
-                       ? "a symbolic link on its way that the link rule refuses: every play is "
-                         "counted, then ends with error 5 and no line in the history"
-                       : "a loop of links on its way",
-                   "give the path of the history itself, or make the link as the folder's owner",
-                   error.code});
-    return;
-  }
+  const std::optional<ResolvedPath> followed = FollowLinksOrFault(
+      where, "every play is counted, then ends with error 5 and no line in the history",
+      "give the path of the history itself", out);
+  if (!followed) return;
+  const ResolvedPath& target = *followed;
   const std::string folder_path = DirectoryOf(target.path);
   const std::optional<FileInfo> folder = StatPath(folder_path);
   if (!folder || !folder->IsFolder()) {

@@ -20,22 +20,30 @@ OutputRules OutputRulesOf(const BoardConfig& config) {
                         : "the door list, the template or a lock file"};
 }
 
-void CheckOutput(const std::string& where, const std::string& role, const OutputRules& rules,
-                 BoardJudge& judge, const std::string& here, Findings& out) {
-  ResolvedPath target;
+std::optional<ResolvedPath> FollowLinksOrFault(const std::string& where, std::string_view then,
+                                               std::string_view fix, Findings& out) {
   try {
-    target = FollowLinks(where);
+    return FollowLinks(where);
   } catch (const RunError& error) {
     out.push_back({Verdict::kFault, where,
                    error.code == kAccessDenied
                        ? "a symbolic link on its way, in a folder that other accounts may write, "
                          "belongs to neither this account nor the folder's owner: the link rule "
-                         "refuses it, and the play ends with error 5 before it counts anything"
+                         "refuses it, and " +
+                             std::string(then)
                        : "a loop of links on its way",
-                   "give the path of the file itself, or make the link as the folder's owner",
-                   error.code});
-    return;
+                   std::string(fix) + ", or make the link as the folder's owner", error.code});
+    return std::nullopt;
   }
+}
+
+void CheckOutput(const std::string& where, const std::string& role, const OutputRules& rules,
+                 BoardJudge& judge, const std::string& here, Findings& out) {
+  const std::optional<ResolvedPath> followed =
+      FollowLinksOrFault(where, "the play ends with error 5 before it counts anything",
+                         "give the path of the file itself", out);
+  if (!followed) return;
+  const ResolvedPath& target = *followed;
   try {
     ResolveOutputPath(where, rules.board_files);
   } catch (const RunError& error) {

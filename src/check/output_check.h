@@ -4,7 +4,9 @@
 // the accounts that play may do there, its lock file and leftovers.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/board_files.h"
@@ -22,6 +24,12 @@ struct OutputRules {
 };
 
 OutputRules OutputRulesOf(const BoardConfig& config);
+
+// `where` with its links followed as a run follows them; a link the rule
+// refuses, or a loop, is a fault instead, saying what a run then does
+// (`then`) and how to mend it (`fix`), and nothing is given.
+std::optional<ResolvedPath> FollowLinksOrFault(const std::string& where, std::string_view then,
+                                               std::string_view fix, Findings& out);
 
 // Findings about the output `where`, as written; `role` says which output it
 // is ("the output of [bulletin top10]"), empty for the door bulletin.
