@@ -7,6 +7,7 @@
 
 #include "files/file.h"
 #include "files/file_posix.h"
+#include "files/line_append.h"
 #include "files/line_log.h"
 #include "files/path_walk.h"
 #include "files/process_account.h"
@@ -74,15 +75,7 @@ void CutBack(const File& file, std::uint64_t length) {
 void AppendLine(const std::string& path, std::string_view line) {
   File file = OpenToAppend(path);
   const FileInfo info = file.Stat();
-  if (info.links != 1) {
-    RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path,
-                 "it has other names (hard links), which an append would change too",
-                 "give it a name of its own: copy it and move the copy over it");
-  }
-  std::string bytes;
-  char last = '\n';
-  if (info.size > 0 && file.ReadAt(info.size - 1, &last, 1) == 1 && last != '\n') bytes = "\n";
-  bytes += line;
+  const std::string bytes = BytesToAppend(path, file, info, line);
   const ssize_t put = SystemCall(
       [&] { return write(DescriptorOf(file), bytes.data(), bytes.size()); }, OnBreak::kFinish);
   if (put != static_cast<ssize_t>(bytes.size())) {

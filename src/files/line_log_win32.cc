@@ -9,6 +9,7 @@
 
 #include "files/file.h"
 #include "files/file_win32.h"
+#include "files/line_append.h"
 #include "files/line_log.h"
 #include "files/run_error.h"
 
@@ -40,17 +41,7 @@ void CutBack(const File& file, std::uint64_t length) {
 void AppendLine(const std::string& path, std::string_view line) {
   File file = OpenToAppend(path);
   const FileInfo info = file.Stat();
-  if (info.links != 1) {
-    RaiseRefusal(kAccessDenied, FileOp::kOpenToWrite, path,
-                 "it has other names (hard links), which an append would change too",
-                 "give it a name of its own: copy it and move the copy over it");
-  }
-  std::string bytes;
-  char last = '\n';
-  if (info.size > 0 && file.ReadAt(info.size - 1, &last, 1) == 1 && last != '\n') {
-    bytes.push_back('\n');
-  }
-  bytes.append(line);
+  const std::string bytes = BytesToAppend(path, file, info, line);
   try {
     file.WriteAt(info.size, bytes.data(), bytes.size());
   } catch (const RunError&) {
