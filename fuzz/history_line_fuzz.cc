@@ -7,10 +7,15 @@
 
 namespace doortally::fuzz {
 
-// Node accounts may write the history: any line is read or passed over, and
-// an entry read writes back as a line that reads the same.
+// Node accounts may write the history: any line is read or passed over, the
+// same by both ways of reading, and an entry read writes back as a line that
+// reads the same.
 int FuzzHistoryLine(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
+  // A line read by matching its text reads the same through the JSON parser.
+  if (const std::optional<HistoryEntry> written = history_line_paths::ParseWrittenLine(line)) {
+    FUZZ_CHECK(history_line_paths::ParseJsonLine(line) == written);
+  }
   const std::optional<HistoryEntry> entry = ParseHistoryLine(line);
   if (!entry) return 0;
   FUZZ_CHECK(entry->door >= 1 && entry->door <= 999);

@@ -165,12 +165,95 @@ class EntryFields : public nlohmann::json_sax<Json> {
   bool object_ = false;  // the line's value was an object, and it is closed
 };
 
+// A line as HistoryLine writes it, read by matching its text: its keys in
+// that order, each once, its strings printable ASCII without escapes, its
+// numbers digits without a leading zero. Such a line reads as the JSON
+// parser reads it, at a tenth of the cost; any other line is left to the
+// parser, which is what decides.
+class WrittenLine {
+ public:
+  explicit WrittenLine(std::string_view line) : rest_(line) {
+    if (rest_.ends_with('\n')) rest_.remove_suffix(1);
+  }
+
+  std::optional<HistoryEntry> Entry() {
+    HistoryEntry entry;
+    std::optional<long long> door, node, seconds;
+    if (!String("{\"time\":\"", entry.time)) return std::nullopt;
+    if (Literal(",\"node\":") && !(node = Count())) return std::nullopt;
+    if (!Literal(",\"door\":") || !(door = Count())) return std::nullopt;
+    if (!String(",\"name\":\"", entry.door_name) || !String(",\"caller\":\"", entry.caller)) {
+      return std::nullopt;
+    }
+    if (Literal(",\"seconds\":") && !(seconds = Count())) return std::nullopt;
+    if (Literal(",\"counted\":true}")) {
+      entry.counted = true;
+    } else if (Literal(",\"counted\":false}")) {
+      entry.counted = false;
+    } else {
+      return std::nullopt;
+    }
+    if (!rest_.empty() || !IsIsoTime(entry.time) || *door < 1 || *door > 999) return std::nullopt;
+    if (node && *node > 65535) return std::nullopt;
+    entry.door = static_cast<int>(*door);
+    if (node) entry.node = static_cast<int>(*node);
+    entry.seconds = seconds;
+    return entry;
+  }
+
+ private:
+  bool Literal(std::string_view text) {
+    if (!rest_.starts_with(text)) return false;
+    rest_.remove_prefix(text.size());
+    return true;
+  }
+  // `opening`, then the string's characters up to its closing quote.
+  bool String(std::string_view opening, std::string& value) {
+    if (!Literal(opening)) return false;
+    std::size_t end = 0;
+    while (end < rest_.size() && rest_[end] != '"') {
+      const char c = rest_[end];
+      if (c < ' ' || c > '~' || c == '\\') return false;
+      ++end;
+    }
+    if (end == rest_.size()) return false;
+    value.assign(rest_.substr(0, end));
+    rest_.remove_prefix(end + 1);
+    return true;
+  }
+  // Up to 18 digits, so that the count fits.
+  std::optional<long long> Count() {
+    std::size_t digits = 0;
+    while (digits < rest_.size() && rest_[digits] >= '0' && rest_[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18 || (digits > 1 && rest_[0] == '0')) return std::nullopt;
+    long long value = 0;
+    for (std::size_t i = 0; i < digits; ++i) value = value * 10 + (rest_[i] - '0');
+    rest_.remove_prefix(digits);
+    return value;
+  }
+
+  std::string_view rest_;
+};
+
 }  // namespace
 
-std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
+namespace history_line_paths {
+
+std::optional<HistoryEntry> ParseWrittenLine(std::string_view line) {
+  return WrittenLine(line).Entry();
+}
+
+std::optional<HistoryEntry> ParseJsonLine(std::string_view line) {
   EntryFields fields;
   if (!Json::sax_parse(line, &fields)) return std::nullopt;
   return fields.Entry();
+}
+
+}  // namespace history_line_paths
+
+std::optional<HistoryEntry> ParseHistoryLine(std::string_view line) {
+  if (std::optional<HistoryEntry> entry = history_line_paths::ParseWrittenLine(line)) return entry;
+  return history_line_paths::ParseJsonLine(line);
 }
 
 std::string_view EntryDate(const HistoryEntry& entry) {

@@ -21,6 +21,8 @@ struct HistoryEntry {
   std::string caller;                // UTF-8, the name as the list stores it
   std::optional<long long> seconds;  // time spent in the door
   bool counted = true;
+
+  friend bool operator==(const HistoryEntry&, const HistoryEntry&) = default;
 };
 
 // The line for `entry`, its "\n" included.
@@ -30,6 +32,14 @@ std::string HistoryLine(const HistoryEntry& entry);
 // no history entry (torn, hand-edited, another program's), which readers
 // pass over: the history is outside input, node accounts may write it.
 std::optional<HistoryEntry> ParseHistoryLine(std::string_view line);
+
+// ParseHistoryLine's two ways, held to each other by the tests and a fuzz
+// target: a line as HistoryLine writes it, read by matching its text
+// (nothing for any other line), and any line, read by the JSON parser.
+namespace history_line_paths {
+std::optional<HistoryEntry> ParseWrittenLine(std::string_view line);
+std::optional<HistoryEntry> ParseJsonLine(std::string_view line);
+}  // namespace history_line_paths
 
 // The local date of an entry's time, "YYYY-MM-DD" (its first ten characters).
 std::string_view EntryDate(const HistoryEntry& entry);
