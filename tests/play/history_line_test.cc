@@ -36,8 +36,8 @@ TEST(HistoryLineTest, AWrittenLineReadsAsTheJsonParserReadsIt) {
   using history_line_paths::ParseWrittenLine;
   const std::string full = HistoryLine(
       {"2026-12-25T16:04:05+01:00", 3, 7, "Legend of the Dragon", "JOHN DOE", 312, true});
-  const std::string bare = HistoryLine(
-      {"2026-01-02T00:00:00-05:00", std::nullopt, 999, "", "", std::nullopt, false});
+  const std::string bare =
+      HistoryLine({"2026-01-02T00:00:00-05:00", std::nullopt, 999, "", "", std::nullopt, false});
   for (const std::string& line : {full, bare, full.substr(0, full.size() - 1)}) {
     const std::optional<HistoryEntry> written = ParseWrittenLine(line);
     ASSERT_TRUE(written) << line;
