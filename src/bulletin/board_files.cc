@@ -29,10 +29,13 @@ bool NamesABoardFile(const ResolvedPath& target, const std::vector<BoardFile>& b
   if (!target.info) return false;  // nothing there yet, so none of them
   for (const BoardFile& board_file : board_files) {
     if (!board_file.by_identity) continue;
-    const std::string_view board_name = board_file.name;
-    const std::optional<FoundFile> found =
-        FindFirstPlainFile(board_file.folder, std::span(&board_name, 1));
-    if (found && SameFile(found->info, *target.info)) return true;
+    if (!board_file.found) {
+      const std::string_view board_name = board_file.name;
+      const std::optional<FoundFile> found =
+          FindFirstPlainFile(board_file.folder, std::span(&board_name, 1));
+      board_file.found = found ? std::optional<FileInfo>(found->info) : std::nullopt;
+    }
+    if (*board_file.found && SameFile(**board_file.found, *target.info)) return true;
   }
   return false;
 }

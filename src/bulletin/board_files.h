@@ -4,6 +4,7 @@
 // summary, and every template that doortally.ini names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,10 @@ struct BoardFile {
   // nothing, so that a play there looks for no file it did not before; its
   // name is still refused, and a link to it names it.
   bool by_identity = true;
+  // The file its lookup found (nothing: none), kept by the first check that
+  // looks, so that the paths of a run's outputs are checked against one
+  // lookup of each board file.
+  mutable std::optional<std::optional<FileInfo>> found = std::nullopt;
 };
 
 std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config);
