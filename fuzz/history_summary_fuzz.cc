@@ -9,13 +9,12 @@ namespace doortally::fuzz {
 
 // Node accounts may write the summary beside the history: any bytes are read
 // or refused, never overrun; one read writes back as bytes that read the
-// same, and a read of a part of it gives that part as the whole read does. The input is taken as it
-// is and with its check added, so that the fuzzer reaches past the check into the structure.
+// same, and a read of a part of it gives that part as the whole read does.
+// The input is taken as it is and with its checks made right, so that the
+// fuzzer reaches past the checks into the structure.
 int FuzzHistorySummary(const std::uint8_t* data, std::size_t size) {
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
-  std::string checked(raw);
-  const std::uint64_t check = SummaryCheck(raw);
-  for (int byte = 0; byte < 8; ++byte) checked.push_back(static_cast<char>(check >> (8 * byte)));
+  const std::string checked = RecheckSummary(std::string(raw));
   for (const std::string_view bytes : {raw, std::string_view(checked)}) {
     const std::optional<HistorySummary> summary = DecodeSummary(bytes);
     if (!summary) continue;

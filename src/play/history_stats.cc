@@ -120,25 +120,32 @@ std::uint64_t TailCheck(const File& history, std::uint64_t offset) {
   return SummaryCheck(tail);
 }
 
-// A summary's bytes as read, not zeroed first: every play reads them.
-struct SummaryBytes {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  std::string_view view() const { return {data.get(), size}; }
+// The summary at `path`, opened to read, or nothing. One that cannot be
+// read (a link the file layer refuses to follow included) is none: it is
+// only a shortcut.
+struct SummaryFile {
+  File file;
+  std::uint64_t size = 0;
+
+  // What it holds (nothing: the whole), or nothing when it is no summary.
+  std::optional<HistorySummary> Read(const SummaryParts* parts) const {
+    const SummaryRead read = [this](std::uint64_t at, char* into, std::size_t count) {
+      return file.ReadAt(at, into, count) == count;
+    };
+    try {
+      return parts ? ReadSummary(size, read, *parts) : ReadSummary(size, read);
+    } catch (const RunError&) {
+      return std::nullopt;
+    }
+  }
 };
 
-// The summary's bytes at `path`, or nothing. One that cannot be read (a
-// link the file layer refuses to follow included) is none: it is only a
-// shortcut.
-std::optional<SummaryBytes> LoadSummary(const std::string& path) {
+std::optional<SummaryFile> OpenSummary(const std::string& path) {
   try {
     std::optional<File> file = OpenToRead(path);
     if (!file) return std::nullopt;
     const std::uint64_t size = file->Size();
-    if (size > kLargestSummary) return std::nullopt;
-    SummaryBytes bytes{std::make_unique_for_overwrite<char[]>(size), 0};
-    bytes.size = file->ReadAt(0, bytes.data.get(), static_cast<std::size_t>(size));
-    return bytes;
+    return SummaryFile{std::move(*file), size};
   } catch (const RunError&) {
     return std::nullopt;
   }
@@ -266,16 +273,16 @@ std::vector<PeriodStats> ReadPeriodStats(const HistorySettings& history,
   const File& file = opened->file;
 
   const std::string summary_path = history.path + std::string(kSummarySuffix);
-  const std::optional<SummaryBytes> bytes = LoadSummary(summary_path);
+  const std::optional<SummaryFile> stored = OpenSummary(summary_path);
   const SummaryParts parts{lengths, callers == CallerTotals::kCounted};
-  std::optional<HistorySummary> found = bytes ? DecodeSummary(bytes->view(), parts) : std::nullopt;
+  std::optional<HistorySummary> found = stored ? stored->Read(&parts) : std::nullopt;
   bool fits = found && found->day == today && MadeOf(*found, *opened) &&
               std::all_of(lengths.begin(), lengths.end(),
                           [&](int length) { return PeriodOf(found->periods, length) != nullptr; });
   // A summary that may be stored again is read and counted whole.
   const bool whole = !fits || opened->size - found->offset >= kRefreshBytes;
-  if (whole && bytes) {
-    found = DecodeSummary(bytes->view());
+  if (whole && stored) {
+    found = stored->Read(nullptr);
     fits = fits && found;
   }
   HistorySummary summary;

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace doortally {
 namespace {
 
-constexpr std::string_view kMagic("DTSUM\x03\r\n", 8);
+constexpr std::string_view kMagic("DTSUM\x04\r\n", 8);
 constexpr std::size_t kDateSize = 10;
 
 // The little-endian number in the `size` bytes at `bytes` (up to 8).
@@ -43,19 +44,6 @@ class Writer {
   void String(std::string_view text) {
     Unsigned(text.size(), 4);
     out_.append(text);
-  }
-  // A block: its byte count, filled in by EndBlock, then what is written
-  // until then.
-  std::size_t BeginBlock() {
-    Unsigned(0, 8);
-    return out_.size();
-  }
-  void EndBlock(std::size_t begun) {
-    const std::uint64_t size = out_.size() - begun;
-    for (int byte = 0; byte < 8; ++byte) {
-      out_[begun - 8 + static_cast<std::size_t>(byte)] =
-          static_cast<char>((size >> (8 * byte)) & 0xFF);
-    }
   }
   std::string Take() { return std::move(out_); }
   std::string_view written() const { return out_; }
@@ -96,15 +84,6 @@ class Reader {
   }
   std::size_t Count() { return static_cast<std::size_t>(Unsigned(4)); }
   std::string_view String() { return Bytes(Count()); }
-  // The next block, to read on its own or to step over.
-  Reader Block() {
-    const std::uint64_t size = Unsigned(8);
-    if (size > left()) {
-      Fail();
-      return Reader({});
-    }
-    return Reader(Bytes(static_cast<std::size_t>(size)));
-  }
   // True when all went well and every byte was read.
   bool Done() const { return ok_ && next_ == bytes_.size(); }
   // A count of plays or seconds, 0 to kMostTotal.
@@ -180,46 +159,117 @@ bool ReadDoorCallers(Reader in, PeriodStats& period, const std::vector<std::stri
   return in.Done();
 }
 
-// Nothing for every part: the whole summary.
-std::optional<HistorySummary> Decode(std::string_view bytes, const SummaryParts* parts) {
-  if (bytes.size() < kMagic.size() + sizeof(std::uint64_t)) return std::nullopt;
-  const std::string_view body = bytes.substr(0, bytes.size() - sizeof(std::uint64_t));
-  Reader check(bytes.substr(body.size()));
-  if (check.Unsigned(8) != SummaryCheck(body)) return std::nullopt;
+// How many bytes a first read takes: the head of a summary, and on a small
+// board its blocks too, in one read.
+constexpr std::size_t kFirstRead = 4096;
 
-  Reader in(body);
+struct BlockPlace {
+  std::uint64_t at = 0;
+  std::uint64_t size = 0;
+  std::uint64_t check = 0;
+};
+
+// The summary's head, and where each of its blocks lies: the callers' first,
+// then each period's doors and callers.
+struct Head {
+  HistorySummary summary;  // its periods with their lengths, no doors yet
+  std::vector<BlockPlace> blocks;
+};
+
+constexpr std::size_t HeadSize(std::size_t periods) {
+  return kMagic.size() + kDateSize + 4 * 8 + 4 + 4 * periods + 16 * (1 + 2 * periods) + 8;
+}
+
+// The head at the start of `first` (the summary's first bytes) of a
+// summary of `size` bytes, each block found within those bytes.
+std::optional<Head> ReadHead(std::string_view first, std::uint64_t size) {
+  Reader in(first);
   if (in.Bytes(kMagic.size()) != kMagic) return std::nullopt;
-  HistorySummary summary;
+  Head head;
+  HistorySummary& summary = head.summary;
   summary.day = std::string(in.Bytes(kDateSize));
   summary.device = in.Unsigned(8);
   summary.inode = in.Unsigned(8);
   summary.offset = in.Unsigned(8);
   summary.tail_check = in.Unsigned(8);
-  if (!IsDate(summary.day)) return std::nullopt;
-  const Reader callers_block = in.Block();
+  const std::size_t periods = in.Count();
+  if (!in.ok() || !IsDate(summary.day) || periods > kMostPeriods ||
+      HeadSize(periods) > first.size()) {
+    return std::nullopt;
+  }
+  for (std::size_t index = 0; index < periods; ++index) {
+    const int days = static_cast<int>(in.Signed(4));
+    if (days < 0 || (index > 0 && days <= summary.periods.back().days)) return std::nullopt;
+    summary.periods.push_back({days, {}});
+  }
+  std::uint64_t at = HeadSize(periods);
+  for (std::size_t block = 0; block < 1 + 2 * periods; ++block) {
+    BlockPlace& place = head.blocks.emplace_back();
+    place.at = at;
+    place.size = in.Unsigned(8);
+    place.check = in.Unsigned(8);
+    if (place.size > size - at) return std::nullopt;
+    at += place.size;
+  }
+  const std::size_t checked = HeadSize(periods) - 8;
+  if (in.Unsigned(8) != SummaryCheck(first.substr(0, checked)) || at != size) return std::nullopt;
+  return head;
+}
+
+// The summary read through `read`, only `parts` of it (nothing: the whole),
+// each block it takes checked on its own and the rest never read.
+std::optional<HistorySummary> Decode(std::uint64_t size, const SummaryRead& read,
+                                     const SummaryParts* parts) {
+  if (size > kLargestSummary || size < HeadSize(0)) return std::nullopt;
+  std::string first(static_cast<std::size_t>(std::min<std::uint64_t>(size, kFirstRead)), '\0');
+  if (!read(0, first.data(), first.size())) return std::nullopt;
+  std::optional<Head> head = ReadHead(first, size);
+  if (!head) return std::nullopt;
+  // The blocks past the first read, each read when it is taken.
+  std::vector<std::unique_ptr<char[]>> later;
+  auto block = [&](std::size_t index) -> std::optional<Reader> {
+    const BlockPlace& place = head->blocks[index];
+    std::string_view bytes;
+    if (place.at + place.size <= first.size()) {
+      bytes = std::string_view(first).substr(place.at, place.size);
+    } else {
+      const std::size_t count = static_cast<std::size_t>(place.size);
+      char* into = later.emplace_back(std::make_unique_for_overwrite<char[]>(count)).get();
+      if (!read(place.at, into, count)) return std::nullopt;
+      bytes = std::string_view(into, count);
+    }
+    if (SummaryCheck(bytes) != place.check) return std::nullopt;
+    return Reader(bytes);
+  };
+  HistorySummary summary = std::move(head->summary);
   // Read at the first period whose callers are taken.
   std::optional<std::vector<std::string>> callers;
-  const std::size_t periods = in.Count();
-  if (periods > kMostPeriods) return std::nullopt;
-  for (std::size_t index = 0; index < periods && in.ok(); ++index) {
-    PeriodStats& period = summary.periods.emplace_back();
-    period.days = static_cast<int>(in.Signed(4));
-    if (period.days < 0 || (index > 0 && period.days <= summary.periods[index - 1].days)) {
-      return std::nullopt;
-    }
-    const Reader doors = in.Block();
-    const Reader door_callers = in.Block();
+  for (std::size_t index = 0; index < summary.periods.size(); ++index) {
+    PeriodStats& period = summary.periods[index];
     if (parts &&
         std::find(parts->days.begin(), parts->days.end(), period.days) == parts->days.end()) {
       continue;
     }
-    if (!ReadDoors(doors, period)) return std::nullopt;
+    const std::optional<Reader> doors = block(1 + 2 * index);
+    if (!doors || !ReadDoors(*doors, period)) return std::nullopt;
     if (parts && !parts->by_caller) continue;
-    if (!callers) callers = ReadCallers(callers_block);
-    if (!callers || !ReadDoorCallers(door_callers, period, *callers)) return std::nullopt;
+    if (!callers) {
+      const std::optional<Reader> names = block(0);
+      if (!names || !(callers = ReadCallers(*names))) return std::nullopt;
+    }
+    const std::optional<Reader> door_callers = block(2 + 2 * index);
+    if (!door_callers || !ReadDoorCallers(*door_callers, period, *callers)) return std::nullopt;
   }
-  if (!in.Done()) return std::nullopt;
   return summary;
+}
+
+// A read of `bytes` held whole.
+SummaryRead ReadOf(std::string_view bytes) {
+  return [bytes](std::uint64_t at, char* into, std::size_t size) {
+    if (at > bytes.size() || size > bytes.size() - at) return false;
+    std::memcpy(into, bytes.data() + at, size);
+    return true;
+  };
 }
 
 }  // namespace
@@ -252,6 +302,28 @@ std::string EncodeSummary(const HistorySummary& summary) {
     index_of[names[index]] = static_cast<std::uint32_t>(index);
   }
 
+  std::vector<Writer> blocks(1 + 2 * summary.periods.size());
+  blocks[0].Unsigned(names.size(), 4);
+  for (const std::string_view name : names) blocks[0].String(name);
+  for (std::size_t index = 0; index < summary.periods.size(); ++index) {
+    const PeriodStats& period = summary.periods[index];
+    Writer& doors = blocks[1 + 2 * index];
+    doors.Unsigned(period.doors.size(), 4);
+    for (const auto& [number, door] : period.doors) {
+      doors.Unsigned(static_cast<std::uint64_t>(number), 2);
+      WriteTotals(doors, door.totals);
+      doors.String(door.last_time);
+    }
+    Writer& door_callers = blocks[2 + 2 * index];
+    for (const auto& [number, door] : period.doors) {
+      door_callers.Unsigned(door.by_caller.size(), 4);
+      for (const auto& [caller, totals] : door.by_caller) {
+        door_callers.Unsigned(index_of.at(caller), 4);
+        WriteTotals(door_callers, totals);
+      }
+    }
+  }
+
   Writer out;
   out.Bytes(kMagic);
   out.Bytes(summary.day);
@@ -259,41 +331,53 @@ std::string EncodeSummary(const HistorySummary& summary) {
   out.Unsigned(summary.inode, 8);
   out.Unsigned(summary.offset, 8);
   out.Unsigned(summary.tail_check, 8);
-  const std::size_t callers = out.BeginBlock();
-  out.Unsigned(names.size(), 4);
-  for (const std::string_view name : names) out.String(name);
-  out.EndBlock(callers);
   out.Unsigned(summary.periods.size(), 4);
-  for (const PeriodStats& period : summary.periods) {
-    out.Signed(period.days, 4);
-    const std::size_t doors = out.BeginBlock();
-    out.Unsigned(period.doors.size(), 4);
-    for (const auto& [number, door] : period.doors) {
-      out.Unsigned(static_cast<std::uint64_t>(number), 2);
-      WriteTotals(out, door.totals);
-      out.String(door.last_time);
-    }
-    out.EndBlock(doors);
-    const std::size_t door_callers = out.BeginBlock();
-    for (const auto& [number, door] : period.doors) {
-      out.Unsigned(door.by_caller.size(), 4);
-      for (const auto& [caller, totals] : door.by_caller) {
-        out.Unsigned(index_of.at(caller), 4);
-        WriteTotals(out, totals);
-      }
-    }
-    out.EndBlock(door_callers);
+  for (const PeriodStats& period : summary.periods) out.Signed(period.days, 4);
+  for (const Writer& block : blocks) {
+    out.Unsigned(block.written().size(), 8);
+    out.Unsigned(SummaryCheck(block.written()), 8);
   }
   out.Unsigned(SummaryCheck(out.written()), 8);
+  for (const Writer& block : blocks) out.Bytes(block.written());
   return out.Take();
 }
 
+std::string RecheckSummary(std::string bytes) {
+  constexpr std::size_t kLengthsAt = kMagic.size() + kDateSize + 4 * 8;
+  if (bytes.size() < kLengthsAt + 4) return bytes;
+  const std::uint64_t lengths = LoadLittleEndian(bytes.data() + kLengthsAt, 4);
+  if (lengths > kMostPeriods || HeadSize(lengths) > bytes.size()) return bytes;
+  const std::size_t table = kLengthsAt + 4 + 4 * lengths;
+  const std::size_t head = HeadSize(lengths);
+  auto put = [&](std::size_t at, std::uint64_t value) {
+    for (int byte = 0; byte < 8; ++byte) bytes[at + byte] = static_cast<char>(value >> (8 * byte));
+  };
+  std::uint64_t at = head;
+  for (std::size_t block = 0; block < 1 + 2 * lengths; ++block) {
+    const std::uint64_t size = LoadLittleEndian(bytes.data() + table + 16 * block, 8);
+    if (size > bytes.size() - at) break;
+    put(table + 16 * block + 8, SummaryCheck(std::string_view(bytes).substr(at, size)));
+    at += size;
+  }
+  put(head - 8, SummaryCheck(std::string_view(bytes).substr(0, head - 8)));
+  return bytes;
+}
+
 std::optional<HistorySummary> DecodeSummary(std::string_view bytes) {
-  return Decode(bytes, nullptr);
+  return Decode(bytes.size(), ReadOf(bytes), nullptr);
 }
 
 std::optional<HistorySummary> DecodeSummary(std::string_view bytes, const SummaryParts& parts) {
-  return Decode(bytes, &parts);
+  return Decode(bytes.size(), ReadOf(bytes), &parts);
+}
+
+std::optional<HistorySummary> ReadSummary(std::uint64_t size, const SummaryRead& read) {
+  return Decode(size, read, nullptr);
+}
+
+std::optional<HistorySummary> ReadSummary(std::uint64_t size, const SummaryRead& read,
+                                          const SummaryParts& parts) {
+  return Decode(size, read, &parts);
 }
 
 }  // namespace doortally

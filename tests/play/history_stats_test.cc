@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "play/history_line.h"
@@ -433,42 +434,49 @@ TEST(HistoryStatsTest, ADamagedOrPlantedSummaryIsNeverTrusted) {
   forged("too many lengths", [](HistorySummary& s) {
     for (int days = 100; s.periods.size() <= kMostPeriods; ++days) s.periods.push_back({days, {}});
   });
-  // Bytes past its end, and counts past the bytes there: the callers'
-  // block's, after the header's 8 + 10 + 4 * 8 bytes, and their count in it;
-  // the periods', after the callers' names; the first period's doors'
-  // block's, after its days, and their count in it; and the first door's
-  // callers' count and its first caller's index, in the callers' block after
-  // the doors'. Their checks made right.
-  auto checked = [](const std::string& body) {
-    std::string bytes = body;
-    for (int byte = 0; byte < 8; ++byte) {
-      bytes.push_back(static_cast<char>(SummaryCheck(body) >> (8 * byte)));
+  // Sizes and counts past the bytes there, their checks made right: a
+  // block's size in the head, the callers' count, the first length's doors'
+  // count, and its first door's callers' count and first caller's index.
+  // The head is 8 + 10 + 4 * 8 bytes, the count of lengths, the lengths,
+  // a size and a check for each block, and its own check (history_summary.h).
+  const std::size_t lengths_kept = fits.periods.size();
+  const std::size_t table = 54 + 4 * lengths_kept;
+  const std::size_t head = table + 16 * (1 + 2 * lengths_kept) + 8;
+  auto number_at = [](const std::string& bytes, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int byte = 0; byte < size; ++byte) {
+      value |= std::uint64_t{static_cast<unsigned char>(bytes[at + byte])} << (8 * byte);
     }
-    return bytes;
+    return value;
   };
-  const std::string body = good.substr(0, good.size() - 8);
-  planted.emplace_back("bytes past its end", checked(body + "x"));
-  std::set<std::string> callers;
-  for (const PeriodStats& period : fits.periods) {
-    for (const auto& [door, stats] : period.doors) {
-      for (const auto& [caller, totals] : stats.by_caller) callers.insert(caller);
-    }
+  auto put = [](std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int byte = 0; byte < size; ++byte)
+      bytes[at + byte] = static_cast<char>(value >> (8 * byte));
+  };
+  ASSERT_EQ(RecheckSummary(good), good);
+  const std::size_t callers_at = head;
+  const std::size_t doors_at = callers_at + number_at(good, table, 8);
+  const std::size_t door_callers_at = doors_at + number_at(good, table + 16, 8);
+  for (const auto& [what, at, size, value] : {
+           std::tuple<const char*, std::size_t, int, std::uint64_t>{"the callers' size", table, 8,
+                                                                    0x7fffffff},
+           {"the last block's size one less", table + 16 * (2 * lengths_kept), 8,
+            number_at(good, table + 16 * (2 * lengths_kept), 8) - 1},
+           {"the callers' count", callers_at, 4, 0x7fffffff},
+           {"the doors' count", doors_at, 4, 0x7fffffff},
+           {"a door's callers' count", door_callers_at, 4, 0x7fffffff},
+           {"a caller's index", door_callers_at + 4, 4, 0x7fffffff},
+       }) {
+    std::string bytes = good;
+    put(bytes, at, value, size);
+    planted.emplace_back(std::string(what) + " past the bytes there", RecheckSummary(bytes));
   }
-  std::size_t periods_at = 62;
-  for (const std::string& caller : callers) periods_at += 4 + caller.size();
-  std::size_t doors_size = 4;
-  for (const auto& [door, stats] : fits.periods[0].doors) {
-    doors_size += 2 + 16 + 4 + stats.last_time.size();
-  }
-  const std::size_t doors_at = periods_at + 4 + 4;
-  const std::size_t door_callers_at = doors_at + 8 + doors_size + 8;
-  for (const std::size_t at : {std::size_t{50}, std::size_t{58}, periods_at, doors_at, doors_at + 8,
-                               door_callers_at, door_callers_at + 4}) {
-    planted.emplace_back("a count at " + std::to_string(at) + " past the end",
-                         checked(std::string(body).replace(at, 4, "\xff\xff\xff\x7f")));
-  }
+  std::string lengths_past = good;
+  put(lengths_past, 50, kMostPeriods + 1, 4);
+  planted.emplace_back("more lengths than are kept", lengths_past);
   for (const auto& [what, bytes] : planted) {
     SCOPED_TRACE(what);
+    ASSERT_FALSE(DecodeSummary(bytes));
     WriteFileBytes(kSummary, bytes);
     const std::vector<PeriodStats> doors_only =
         ReadPeriodStats(History(), lengths, "2026-12-25", CallerTotals::kLeftOut);
