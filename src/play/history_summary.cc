@@ -242,8 +242,13 @@ std::optional<HistorySummary> Decode(std::uint64_t size, const SummaryRead& read
     return Reader(bytes);
   };
   HistorySummary summary = std::move(head->summary);
-  // Read at the first period whose callers are taken.
+  // Read at the first period whose callers are taken; a read of the whole
+  // takes every block, names with no period too.
   std::optional<std::vector<std::string>> callers;
+  if (!parts) {
+    const std::optional<Reader> names = block(0);
+    if (!names || !(callers = ReadCallers(*names))) return std::nullopt;
+  }
   for (std::size_t index = 0; index < summary.periods.size(); ++index) {
     PeriodStats& period = summary.periods[index];
     if (parts &&
