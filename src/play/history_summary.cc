@@ -180,8 +180,9 @@ constexpr std::size_t HeadSize(std::size_t periods) {
   return kMagic.size() + kDateSize + 4 * 8 + 4 + 4 * periods + 16 * (1 + 2 * periods) + 8;
 }
 
-// The head at the start of `first` (the summary's first bytes) of a
-// summary of `size` bytes, each block found within those bytes.
+// The head at the start of `first` (the summary's first bytes), with the
+// place of each block in the summary's `size` bytes: the blocks must fill
+// them to the end, and a summary with bytes past its last block is none.
 std::optional<Head> ReadHead(std::string_view first, std::uint64_t size) {
   Reader in(first);
   if (in.Bytes(kMagic.size()) != kMagic) return std::nullopt;
