@@ -12,7 +12,6 @@
 #include "check/board_file_check.h"
 #include "check/output_check.h"
 #include "check/template_check.h"
-#include "files/lock_file.h"
 #include "files/run_error.h"
 #include "play/history_stats.h"
 
@@ -122,7 +121,7 @@ void CheckHistory(const BoardConfig& config, BoardJudge& judge, const std::strin
                    kAccessDenied});
     return;
   }
-  const std::string shown = target.path == where ? where : where + " (" + target.path + ")";
+  const std::string shown = ShownPath(where, target);
   const std::string summary = BaseNameOf(target.path) + std::string(kSummarySuffix);
   judge.LinksOnTheWay(where);
   if (target.info) {
@@ -135,10 +134,7 @@ void CheckHistory(const BoardConfig& config, BoardJudge& judge, const std::strin
                     "its daily trim replaces it here, and reads replace its summary " + summary +
                     " beside it (a play is counted, then ends with error 5 where it makes or "
                     "trims the history; without the summary every read counts the whole history)");
-  if (target.info) judge.Exposure(shown, *target.info);
-  judge.Exposure(folder_path, *folder);
-  judge.FoldersAbove(here, folder_path);
-  judge.LockFileBeside(target, kLockSuffix, true);
+  judge.ReplacedUnderItsLock(here, shown, target, folder_path, *folder);
   if (!target.info) {
     out.push_back(FileToBeMade(shown));
     return;

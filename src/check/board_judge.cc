@@ -130,6 +130,15 @@ std::string LexicallyAbsolute(const std::string& here, const std::string& folder
 
 }  // namespace
 
+void BoardJudge::ReplacedUnderItsLock(const std::string& here, const std::string& shown,
+                                      const ResolvedPath& target, const std::string& folder_where,
+                                      const FileInfo& folder) {
+  if (target.info) Exposure(shown, *target.info);
+  Exposure(folder_where, folder);
+  FoldersAbove(here, folder_where);
+  LockFileBeside(target, kLockSuffix, true);
+}
+
 void BoardJudge::FoldersAbove(const std::string& here, const std::string& folder) {
   const std::string absolute = LexicallyAbsolute(here, folder);
   for (std::string above = DirectoryOf(absolute); folders_judged_.insert(above).second;

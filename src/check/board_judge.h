@@ -55,6 +55,12 @@ class BoardJudge {
   // (the list's backup), whose leftovers it notes too.
   void LockFileBeside(const ResolvedPath& guarded, std::string_view suffix, bool needed,
                       const std::vector<std::string>& also_replaced = {});
+  // A file that plays replace under its own lock file (`target`, shown as
+  // `shown`, in the folder `folder_where`): who else may change it, when it
+  // is there, and its folder; the folders above it; its lock file.
+  void ReplacedUnderItsLock(const std::string& here, const std::string& shown,
+                            const ResolvedPath& target, const std::string& folder_where,
+                            const FileInfo& folder);
 
  private:
   // Temporary names of each of `targets` beside it, and the lock file's

@@ -5,7 +5,6 @@
 
 #include "check/accounts.h"
 #include "files/file_access.h"
-#include "files/lock_file.h"
 #include "files/process_account.h"
 #include "files/run_error.h"
 
@@ -35,6 +34,10 @@ std::optional<ResolvedPath> FollowLinksOrFault(const std::string& where, std::st
                    std::string(fix) + ", or make the link as the folder's owner", error.code});
     return std::nullopt;
   }
+}
+
+std::string ShownPath(const std::string& where, const ResolvedPath& target) {
+  return target.path == where ? where : where + " (" + target.path + ")";
 }
 
 void CheckOutput(const std::string& where, const std::string& role, const OutputRules& rules,
@@ -71,7 +74,7 @@ void CheckOutput(const std::string& where, const std::string& role, const Output
                    "remove it, or give another path", kAccessDenied});
     return;
   }
-  const std::string shown = target.path == where ? where : where + " (" + target.path + ")";
+  const std::string shown = ShownPath(where, target);
   judge.LinksOnTheWay(where);
   if (target.info) {
     judge.Require(shown, *target.info, kWantWrite, "every play rewrites it");
@@ -81,10 +84,7 @@ void CheckOutput(const std::string& where, const std::string& role, const Output
                   "the first play makes the bulletin in this folder (the play is counted, then "
                   "ends with error 5)");
   }
-  if (target.info) judge.Exposure(shown, *target.info);
-  judge.Exposure(folder_path, *folder);
-  judge.FoldersAbove(here, folder_path);
-  judge.LockFileBeside(target, kLockSuffix, true);
+  judge.ReplacedUnderItsLock(here, shown, target, folder_path, *folder);
   const std::string role_said = role.empty() ? "" : role + "; ";
   if (!target.info) {
     Finding note = FileToBeMade(shown);

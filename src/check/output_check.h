@@ -31,6 +31,10 @@ OutputRules OutputRulesOf(const BoardConfig& config);
 std::optional<ResolvedPath> FollowLinksOrFault(const std::string& where, std::string_view then,
                                                std::string_view fix, Findings& out);
 
+// `where` as findings name it: with the path its links lead to, where that
+// is another.
+std::string ShownPath(const std::string& where, const ResolvedPath& target);
+
 // Findings about the output `where`, as written; `role` says which output it
 // is ("the output of [bulletin top10]"), empty for the door bulletin.
 void CheckOutput(const std::string& where, const std::string& role, const OutputRules& rules,
