@@ -14,6 +14,19 @@ namespace {
 
 BoardFile BoardFileAt(const std::string& path) { return {DirectoryOf(path), BaseNameOf(path)}; }
 
+// The file that `board_file`'s lookup finds, or nothing.
+std::optional<FileInfo> FoundBoardFile(const BoardFile& board_file) {
+  const std::string_view name = board_file.name;
+  try {
+    const std::optional<FoundFile> found =
+        FindFirstPlainFile(board_file.folder, std::span(&name, 1));
+    if (found) return found->info;
+  } catch (const RunError&) {
+    if (!board_file.refusal_finds_none) throw;
+  }
+  return std::nullopt;
+}
+
 // True when `target` is one of `board_files`, compared as files (through any
 // link, hard link or spelling), or a name in one's folder that its lookup
 // could take for it.
@@ -29,12 +42,7 @@ bool NamesABoardFile(const ResolvedPath& target, const std::vector<BoardFile>& b
   if (!target.info) return false;  // nothing there yet, so none of them
   for (const BoardFile& board_file : board_files) {
     if (!board_file.by_identity) continue;
-    if (!board_file.found) {
-      const std::string_view board_name = board_file.name;
-      const std::optional<FoundFile> found =
-          FindFirstPlainFile(board_file.folder, std::span(&board_name, 1));
-      board_file.found = found ? std::optional<FileInfo>(found->info) : std::nullopt;
-    }
+    if (!board_file.found) board_file.found = FoundBoardFile(board_file);
     if (*board_file.found && SameFile(**board_file.found, *target.info)) return true;
   }
   return false;
@@ -58,8 +66,12 @@ std::vector<BoardFile> FilesBesideTheHistory(const BoardConfig& config) {
 std::vector<BoardFile> ProtectedBoardFiles(const BoardConfig& config) {
   std::vector<BoardFile> files = FilesBesideTheHistory(config);
   if (config.history_kept()) {
-    files.push_back(BoardFileAt(config.history.path));
-    files.push_back(BoardFileAt(config.history.path + std::string(kSummarySuffix)));
+    for (const std::string& path :
+         {config.history.path, config.history.path + std::string(kSummarySuffix)}) {
+      BoardFile file = BoardFileAt(path);
+      file.refusal_finds_none = true;
+      files.push_back(std::move(file));
+    }
   }
   return files;
 }

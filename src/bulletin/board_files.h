@@ -21,6 +21,11 @@ struct BoardFile {
   // nothing, so that a play there looks for no file it did not before; its
   // name is still refused, and a link to it names it.
   bool by_identity = true;
+  // A lookup the file layer refuses (another account's link in its place)
+  // counts as no file, instead of refusing the run before its count: true
+  // for the history, whose append refuses it after the count, and for its
+  // summary, a shortcut that reads pass over.
+  bool refusal_finds_none = false;
   // The file its lookup found (nothing: none), kept by the first check that
   // looks, so that the paths of a run's outputs are checked against one
   // lookup of each board file.

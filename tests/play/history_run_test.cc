@@ -378,17 +378,35 @@ TEST_F(SharedHistoryTest, RootAndEveryNodeAppendAndTrimTheSameHistory) {
   EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 3);
 }
 
-TEST_F(SharedHistoryTest, ANodesLinkInPlaceOfTheHistoryIsNotFollowedByRoot) {
+// A link is refused where it is used, after the count: the history's
+// append reports it; the summary, a shortcut, is passed over. Neither may
+// stop the play before, as the check that the bulletin names none of the
+// board's files would if it gave up on them.
+TEST_F(SharedHistoryTest, ANodesLinkInPlaceOfTheHistoryOrItsSummaryIsNotFollowedByRoot) {
   WriteFileBytes("../private", "root's own\n");
-  std::filesystem::create_symlink("../private", kHistory);
-  ASSERT_EQ(lchown(kHistory, testing::kNode, testing::kBoardGroup), 0);
-  const RunResult run = Play(std::nullopt);
-  EXPECT_EQ(run.status, 5) << run.error_output;
-  EXPECT_NE(run.error_output.find(kHistory), std::string::npos) << run.error_output;
-  EXPECT_EQ(ReadFileBytes("../private"), "root's own\n");
-  // The count and the bulletin are kept all the same.
-  EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, 1);
-  EXPECT_TRUE(testing::FileExists("doors.ans"));
+  ASSERT_EQ(Play(std::nullopt).status, 0);  // the bulletin is there, and the history
+  std::filesystem::remove(kHistory);
+  const std::string summary = std::string(kHistory) + ".sum";
+  const struct {
+    std::string planted;
+    int status;
+  } rows[] = {{kHistory, 5}, {summary, 0}};
+  int plays = 1;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.planted);
+    std::filesystem::create_symlink("../private", row.planted);
+    ASSERT_EQ(lchown(row.planted.c_str(), testing::kNode, testing::kBoardGroup), 0);
+    const RunResult run = Play(std::nullopt);
+    EXPECT_EQ(run.status, row.status) << run.error_output;
+    if (row.status != 0) {
+      EXPECT_NE(run.error_output.find(row.planted), std::string::npos) << run.error_output;
+    }
+    EXPECT_EQ(ReadFileBytes("../private"), "root's own\n");
+    // The count and the bulletin are kept all the same.
+    EXPECT_EQ(ReadDoorList("qtdrlist.dat")[0].TimesPlayed, ++plays);
+    EXPECT_TRUE(testing::FileExists("doors.ans"));
+    std::filesystem::remove(row.planted);
+  }
 }
 
 }  // namespace
